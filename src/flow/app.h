@@ -1,0 +1,37 @@
+#pragma once
+// What every flow works with: the state record and the platform services.
+
+#include "flow/app_state.h"
+#include "platform/console.h"
+#include "platform/error_trap.h"
+#include "platform/file_store.h"
+#include "platform/keyboard.h"
+
+namespace vs {
+
+class StepRunner;
+
+struct Services {
+  Console& console;
+  Keyboard& keyboard;
+  Clock& clock;
+  FileStore& files;
+  CommandShell& shell;
+  ErrorTrap& trap;
+};
+
+struct App : AppState, Services {
+  App(const Services& services, StepRunner& runner) : Services(services), runner(runner) {}
+
+  // One keyboard poll, upper case.
+  Text poll() { return upperCase(keyboard.pollKey()); }
+  // "Writing a text at a row and column": move there, write it, end the line.
+  void writeAt(int row, int column, const Text& text) {
+    console.moveCursor(row, column);
+    console.printLine(text);
+  }
+
+  StepRunner& runner;
+};
+
+}  // namespace vs
