@@ -21,7 +21,7 @@ struct Services {
 };
 
 struct App : AppState, Services {
-  App(const Services& services, StepRunner& runner) : Services(services), runner(runner) {}
+  App(const Services& services, StepRunner& stepRunner) : Services(services), runner(stepRunner) {}
 
   // One keyboard poll, upper case.
   Text poll() { return upperCase(keyboard.pollKey()); }

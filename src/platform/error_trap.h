@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+
+#include "platform/failure.h"
 #include <string>
 
 #include "platform/console.h"

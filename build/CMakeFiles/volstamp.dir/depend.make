@@ -1,0 +1,2 @@
+# Empty dependencies file for volstamp.
+# This may be replaced when dependencies are built.

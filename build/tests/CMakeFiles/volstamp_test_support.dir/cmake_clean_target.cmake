@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libvolstamp_test_support.a"
+)
