@@ -50,7 +50,9 @@ TEST_F(ConsoleTest, FitRuleAndLineEnd) {
     }
     EXPECT_EQ(row(), c.endRow) << c.row << "," << c.column << " len " << c.length;
     EXPECT_EQ(column(), c.endColumn) << c.row << "," << c.column << " len " << c.length;
-    if (c.length > 0) EXPECT_EQ(console.cell(c.firstRow, c.firstColumn), 'x');
+    if (c.length > 0) {
+      EXPECT_EQ(console.cell(c.firstRow, c.firstColumn), 'x');
+    }
   }
 }
 
