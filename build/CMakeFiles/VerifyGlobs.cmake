@@ -80,12 +80,24 @@ endif()
 # VOLSTAMP_CORE_SOURCES at CMakeLists.txt:23 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/src/*.cpp")
 set(OLD_GLOB
+  "/work/main/src/flow/drive_selection.cpp"
+  "/work/main/src/flow/main_menu.cpp"
+  "/work/main/src/flow/program.cpp"
+  "/work/main/src/flow/screens.cpp"
+  "/work/main/src/flow/startup.cpp"
   "/work/main/src/flow/step_runner.cpp"
+  "/work/main/src/inspect/disk_view.cpp"
+  "/work/main/src/labeling/label_engine.cpp"
+  "/work/main/src/labeling/number_entry.cpp"
+  "/work/main/src/labeling/retrieval.cpp"
+  "/work/main/src/labeling/stored_number_check.cpp"
   "/work/main/src/main.cpp"
   "/work/main/src/platform/clock.cpp"
   "/work/main/src/platform/console.cpp"
   "/work/main/src/platform/error_trap.cpp"
   "/work/main/src/platform/signals.cpp"
+  "/work/main/src/prompts/error_prompt.cpp"
+  "/work/main/src/prompts/terminate_dialog.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

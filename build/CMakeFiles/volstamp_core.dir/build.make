@@ -69,10 +69,80 @@ include CMakeFiles/volstamp_core.dir/progress.make
 # Include the compile flags for this target's objects.
 include CMakeFiles/volstamp_core.dir/flags.make
 
+CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o: /work/main/src/flow/drive_selection.cpp
+CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o -c /work/main/src/flow/drive_selection.cpp
+
+CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/flow/drive_selection.cpp > CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/drive_selection.cpp -o CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o: /work/main/src/flow/main_menu.cpp
+CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o -c /work/main/src/flow/main_menu.cpp
+
+CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/flow/main_menu.cpp > CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/main_menu.cpp -o CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o: /work/main/src/flow/program.cpp
+CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o -c /work/main/src/flow/program.cpp
+
+CMakeFiles/volstamp_core.dir/src/flow/program.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/flow/program.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/flow/program.cpp > CMakeFiles/volstamp_core.dir/src/flow/program.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/flow/program.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/program.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/program.cpp -o CMakeFiles/volstamp_core.dir/src/flow/program.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o: /work/main/src/flow/screens.cpp
+CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o -c /work/main/src/flow/screens.cpp
+
+CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/flow/screens.cpp > CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/screens.cpp -o CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o: /work/main/src/flow/startup.cpp
+CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o -c /work/main/src/flow/startup.cpp
+
+CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/flow/startup.cpp > CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/startup.cpp -o CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.s
+
 CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
 CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o: /work/main/src/flow/step_runner.cpp
 CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o -MF CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o -c /work/main/src/flow/step_runner.cpp
 
 CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.i: cmake_force
@@ -83,10 +153,80 @@ CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/flow/step_runner.cpp -o CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.s
 
+CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o: /work/main/src/inspect/disk_view.cpp
+CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o -MF CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o -c /work/main/src/inspect/disk_view.cpp
+
+CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/inspect/disk_view.cpp > CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/inspect/disk_view.cpp -o CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o: /work/main/src/labeling/label_engine.cpp
+CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o -MF CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o -c /work/main/src/labeling/label_engine.cpp
+
+CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/labeling/label_engine.cpp > CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/labeling/label_engine.cpp -o CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o: /work/main/src/labeling/number_entry.cpp
+CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o -MF CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o -c /work/main/src/labeling/number_entry.cpp
+
+CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/labeling/number_entry.cpp > CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/labeling/number_entry.cpp -o CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o: /work/main/src/labeling/retrieval.cpp
+CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o -MF CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o -c /work/main/src/labeling/retrieval.cpp
+
+CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/labeling/retrieval.cpp > CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/labeling/retrieval.cpp -o CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o: /work/main/src/labeling/stored_number_check.cpp
+CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o -MF CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o -c /work/main/src/labeling/stored_number_check.cpp
+
+CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/labeling/stored_number_check.cpp > CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/labeling/stored_number_check.cpp -o CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.s
+
 CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
 CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o: /work/main/src/platform/clock.cpp
 CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o -MF CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o -c /work/main/src/platform/clock.cpp
 
 CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.i: cmake_force
@@ -100,7 +240,7 @@ CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.s: cmake_force
 CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
 CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o: /work/main/src/platform/console.cpp
 CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o -MF CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o -c /work/main/src/platform/console.cpp
 
 CMakeFiles/volstamp_core.dir/src/platform/console.cpp.i: cmake_force
@@ -114,7 +254,7 @@ CMakeFiles/volstamp_core.dir/src/platform/console.cpp.s: cmake_force
 CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
 CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o: /work/main/src/platform/error_trap.cpp
 CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o -MF CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o -c /work/main/src/platform/error_trap.cpp
 
 CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.i: cmake_force
@@ -128,7 +268,7 @@ CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.s: cmake_force
 CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
 CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o: /work/main/src/platform/signals.cpp
 CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o -MF CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o -c /work/main/src/platform/signals.cpp
 
 CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.i: cmake_force
@@ -139,25 +279,77 @@ CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/platform/signals.cpp -o CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.s
 
+CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o: /work/main/src/prompts/error_prompt.cpp
+CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o -MF CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o -c /work/main/src/prompts/error_prompt.cpp
+
+CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/prompts/error_prompt.cpp > CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/prompts/error_prompt.cpp -o CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.s
+
+CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o: CMakeFiles/volstamp_core.dir/flags.make
+CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o: /work/main/src/prompts/terminate_dialog.cpp
+CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o: CMakeFiles/volstamp_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o -MF CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o.d -o CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o -c /work/main/src/prompts/terminate_dialog.cpp
+
+CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/prompts/terminate_dialog.cpp > CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.i
+
+CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/prompts/terminate_dialog.cpp -o CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.s
+
 # Object files for target volstamp_core
 volstamp_core_OBJECTS = \
+"CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o" \
 "CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o" \
 "CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o" \
 "CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o" \
 "CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o" \
-"CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o"
+"CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o" \
+"CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o"
 
 # External object files for target volstamp_core
 volstamp_core_EXTERNAL_OBJECTS =
 
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/drive_selection.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/main_menu.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/program.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/screens.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/startup.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/flow/step_runner.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/inspect/disk_view.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/labeling/label_engine.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/labeling/number_entry.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/labeling/retrieval.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/labeling/stored_number_check.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/platform/clock.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/platform/console.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/platform/error_trap.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/platform/signals.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/prompts/error_prompt.cpp.o
+libvolstamp_core.a: CMakeFiles/volstamp_core.dir/src/prompts/terminate_dialog.cpp.o
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/build.make
 libvolstamp_core.a: CMakeFiles/volstamp_core.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Linking CXX static library libvolstamp_core.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Linking CXX static library libvolstamp_core.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/volstamp_core.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/volstamp_core.dir/link.txt --verbose=$(VERBOSE)
 
