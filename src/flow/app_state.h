@@ -35,6 +35,7 @@ struct AppState {
 
   // Drive, numbers and labels.
   Text driveLetter;
+  Text driveBeforeSelection;  // driveLetter when drive selection was entered
   Text startNumber;
   Text continueNumber;
   Text headingNumber;

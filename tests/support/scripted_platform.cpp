@@ -1,0 +1,76 @@
+#include "scripted_platform.h"
+
+#include "platform/failure.h"
+
+namespace vs::testing {
+
+void ScriptedKeyboard::type(const Text& key) {
+  if (key == kBreak)
+    breakRequested_ = true;
+  else if (key == kPause)
+    pauseRequested_ = true;
+  else
+    queue_.push_back(key);
+}
+
+bool ScriptedKeyboard::typeNext() {
+  if (pending_.empty()) return false;
+  type(pending_.front());
+  pending_.pop_front();
+  return true;
+}
+
+Text ScriptedKeyboard::pollKey() {
+  if (queue_.empty() && !breakRequested_ && !pauseRequested_) typeNext();
+  if (queue_.empty()) {
+    if (pending_.empty() && !breakRequested_ && ++idlePolls_ > idlePollLimit) throw ScriptExhausted{};
+    return "";
+  }
+  idlePolls_ = 0;
+  Text key = queue_.front();
+  queue_.pop_front();
+  return key;
+}
+
+void ScriptedKeyboard::waitForKey() {
+  ++waits;
+  if (!typeNext()) throw ScriptExhausted{};
+}
+
+BreakCheck ScriptedKeyboard::checkBreak() {
+  if (pauseRequested_) {
+    pauseRequested_ = false;
+    // The key that ends the pause is discarded.
+    if (!typeNext()) throw ScriptExhausted{};
+    if (!breakRequested_ && !queue_.empty()) queue_.pop_back();
+  }
+  if (breakRequested_) {
+    breakRequested_ = false;
+    queue_.clear();
+    return BreakCheck::Break;
+  }
+  return BreakCheck::None;
+}
+
+std::string ScriptedKeyboard::takeQueuedBytes() {
+  std::string bytes;
+  for (const auto& k : queue_) bytes += k;
+  queue_.clear();
+  return bytes;
+}
+
+void ScriptedKeyboard::requeueBytes(const std::string& bytes) {
+  for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) queue_.push_front(Text(1, *it));
+}
+
+Text FakeClock::timeOfDay() {
+  if (onReading) onReading(readings);
+  ++readings;
+  const long t = now_;
+  now_ = (now_ + step) % (24L * 3600 * 100);
+  const long seconds = t / 100;
+  return formatTimeOfDay(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                         static_cast<int>(seconds % 60), static_cast<int>(t % 100));
+}
+
+}  // namespace vs::testing
