@@ -8,7 +8,8 @@
 namespace vs {
 
 // The number read from the front of a text (blanks skipped, "&H"/"&O"
-// integers, decimals with exponent, type marks); raises 13 or 6.
+// integers, decimals with exponent, type marks); raises 13 or 6. An "&"
+// integer with more than 32 bits keeps its low 32 bits.
 double numericValue(const Text& text);
 // The nearest 16-bit integer, halves to even; raises 6 out of range.
 std::int16_t toCounter(double x);
