@@ -34,6 +34,7 @@ Text ScriptedKeyboard::pollKey() {
 
 void ScriptedKeyboard::waitForKey() {
   ++waits;
+  if (onWait) onWait();
   if (!typeNext()) throw ScriptExhausted{};
 }
 

@@ -56,6 +56,8 @@ class ScriptedKeyboard : public Keyboard {
   const std::deque<Text>& queue() const { return queue_; }
   std::size_t pendingCount() const { return pending_.size(); }
   int waits = 0;
+  // Runs at every wait for a key, before the key is typed.
+  std::function<void()> onWait;
   bool redirected = false;
   // Empty polls allowed in a row once the script is used up.
   int idlePollLimit = 1000;

@@ -1,0 +1,63 @@
+#pragma once
+// A whole program run in-process: the real flows over scripted platform
+// services, an inspectable screen and an in-memory current directory.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "flow/flows.h"
+#include "flow/step_runner.h"
+#include "platform/error_trap.h"
+#include "scripted_platform.h"
+
+namespace vs::testing {
+
+class ScenarioFiles;
+
+class Scenario {
+ public:
+  Scenario();
+  ~Scenario();
+
+  // Runs the program from start-up; the exit status, or nothing when the
+  // script ran out of keys first.
+  std::optional<int> run();
+  // Runs one flow from its start (or a label), with the trap armed.
+  std::optional<int> runFrom(Target target);
+
+  App& app() { return runner.app(); }
+  // Screen text: a whole row, or `length` characters from row, column.
+  std::string row(int r) const { return console.rowText(r); }
+  std::string at(int r, int column, int length) const {
+    return console.rowText(r).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length));
+  }
+  // The row with trailing blanks removed.
+  std::string trimmedRow(int r) const;
+
+  // The current directory.
+  void putFile(const std::string& name, const std::string& bytes);
+  std::optional<std::string> file(const std::string& name) const;
+  void setReadOnly(const std::string& name);
+  ScenarioFiles& disk() { return *disk_; }
+
+  // Start-up straight through the three-second pause: a stored number file
+  // and a clock that moves one second a reading.
+  void prepareNormalStart(const std::string& stored = std::string("\x0B\x00", 2) + "00000000001");
+
+  RecordingDisplay display;
+  Console console{display};
+  ScriptedKeyboard keyboard;
+  FakeClock clock;
+  FakeShell shell;
+
+ private:
+  std::unique_ptr<ScenarioFiles> disk_;
+
+ public:
+  FileStore& files;
+  ErrorTrap trap;
+  StepRunner runner;
+};
+
+}  // namespace vs::testing
