@@ -1,0 +1,66 @@
+#pragma once
+// The bytes of a disk: an image file or block device that a drive is mapped
+// to, or a block of memory (tests, fuzzing).
+//
+// Every failure is raised as the error number of a hardware-level disk
+// failure: 68 drive unit not recognised, 71 not ready, 70 write-protected or
+// in use, 57 any other read or write failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vs {
+
+enum class DeviceAccess { ReadOnly, ReadWrite };
+
+class BlockDevice {
+ public:
+  virtual ~BlockDevice() = default;
+  // Size in bytes of the whole disk.
+  virtual std::uint64_t size() const = 0;
+  // Exactly `count` bytes at `offset`; 57 on a short read or beyond the end.
+  virtual void read(std::uint64_t offset, void* into, std::size_t count) = 0;
+  // 70 when the device was opened read-only or is write-protected.
+  virtual void write(std::uint64_t offset, const void* from, std::size_t count) = 0;
+  // Makes every write durable (fsync); 57 when that fails.
+  virtual void flush() = 0;
+};
+
+// Where a drive's disk lives. A default device is one the program assumed
+// (/dev/fd0, /dev/fd1) rather than one the user named: when it is missing
+// the drive unit does not exist (68), while a named image that is missing
+// is a drive without a disk (71).
+struct DeviceLocation {
+  std::string path;
+  bool isDefaultDevice = false;
+};
+
+// Opens the file or block device. For writing, an image file whose mode has
+// no write bit is write-protected (70, also for root), and a block device is
+// opened exclusively so that nothing is written under a mounted file system
+// (busy: 70).
+std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access);
+
+// A disk held in memory; writes change `bytes`.
+class MemoryBlockDevice : public BlockDevice {
+ public:
+  explicit MemoryBlockDevice(std::vector<std::uint8_t> bytes, bool writeProtected = false)
+      : bytes_(std::move(bytes)), writeProtected_(writeProtected) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  void read(std::uint64_t offset, void* into, std::size_t count) override;
+  void write(std::uint64_t offset, const void* from, std::size_t count) override;
+  void flush() override { ++flushes_; }
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  int flushes() const { return flushes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  bool writeProtected_;
+  int flushes_ = 0;
+};
+
+}  // namespace vs

@@ -1,0 +1,19 @@
+#pragma once
+// Prints a directory listing into the console's text window: the drive
+// line, the entries four to a row, and the free-space line.
+
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/text.h"
+
+namespace vs {
+
+// An empty listing prints the drive line and raises 53 "File not found".
+void printDirectoryListing(Console& console, char drive, const Text& currentDir,
+                           const DirectoryListing& listing);
+
+// Free bytes as the listing reckons them: the cluster size as a signed
+// 16-bit product, times the free clusters, wrapped to 32 bits.
+std::int32_t listingFreeBytes(const DirectoryListing& listing);
+
+}  // namespace vs

@@ -1,0 +1,44 @@
+#pragma once
+// Drives A and B mapped to the files or block devices that VOLSTAMP_DRIVE_A
+// and VOLSTAMP_DRIVE_B name. Unset, they are the floppy devices /dev/fd0
+// and /dev/fd1; set to the empty text, the drive stands for nothing (68).
+// Every operation opens the disk afresh, so a swapped disk is seen at once.
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/block_device.h"
+#include "platform/drives.h"
+#include "platform/fat_volume.h"
+#include "platform/text.h"
+
+namespace vs {
+
+// Where the drive's disk lives; nullopt when the letter (either case) is no
+// disk drive or stands for nothing.
+std::optional<DeviceLocation> driveLocation(char letter);
+// The path alone, for the bundled commands.
+std::optional<std::string> drivePath(char letter);
+
+// Opens the drive's disk; 68 when the letter stands for nothing.
+std::unique_ptr<BlockDevice> openDrive(char letter, DeviceAccess access);
+
+struct VolumeIdentity {
+  std::optional<VolumeLabel> label;
+  std::optional<std::uint32_t> serial;
+};
+// The label and serial number of the disk in the drive.
+VolumeIdentity readVolumeIdentity(char letter);
+// Writes a label checked by checkVolumeLabel, flushed before it returns.
+void writeVolumeLabel(char letter, const Text& label, std::time_t when = std::time(nullptr));
+
+class MappedDiskDrives : public DiskDrives {
+ public:
+  bool isDiskDrive(char letter) const override;
+  DirectoryListing listRoot(char letter) override;
+};
+
+}  // namespace vs

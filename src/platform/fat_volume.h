@@ -1,0 +1,89 @@
+#pragma once
+// A FAT12, FAT16 or FAT32 volume on a block device: its root directory, free
+// space, volume label and serial number, and writing the label.
+//
+// Every boot sector field is checked before it is used, so whatever the
+// bytes on the disk say, nothing is read or written outside the volume. A
+// disk that holds no FAT file system raises 72; I/O failures are those of
+// the block device.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "platform/block_device.h"
+#include "platform/drives.h"
+#include "platform/text.h"
+
+namespace vs {
+
+enum class FatType { Fat12, Fat16, Fat32 };
+
+// The geometry the boot sector describes, after validation.
+struct FatGeometry {
+  FatType type = FatType::Fat12;
+  std::uint32_t bytesPerSector = 0;
+  std::uint32_t sectorsPerCluster = 0;
+  std::uint32_t reservedSectors = 0;
+  std::uint32_t fatCount = 0;
+  std::uint32_t sectorsPerFat = 0;
+  std::uint32_t rootEntryCount = 0;   // FAT12/16; 0 on FAT32
+  std::uint32_t rootCluster = 0;      // FAT32 only
+  std::uint32_t totalSectors = 0;
+  std::uint32_t firstRootSector = 0;  // FAT12/16
+  std::uint32_t firstDataSector = 0;
+  std::uint32_t clusterCount = 0;     // data clusters, numbered 2..clusterCount+1
+};
+
+struct VolumeLabel {
+  Text raw;      // the 11 bytes of the label entry, trailing blanks kept
+  Text trimmed;  // the same without trailing blanks
+};
+
+class FatVolume {
+ public:
+  // Reads and validates the boot sector; 72 when it is no FAT boot sector.
+  explicit FatVolume(BlockDevice& device);
+
+  const FatGeometry& geometry() const { return geometry_; }
+  FatType type() const { return geometry_.type; }
+
+  // Normal files, read-only files and subdirectories of the root directory
+  // in directory order; hidden and system entries, the volume label, long
+  // names and deleted entries are left out.
+  std::vector<DirectoryEntry> rootEntries();
+  std::uint32_t freeClusters();
+  // The listing of the root with the free-space figures.
+  DirectoryListing rootListing();
+
+  // The label entry of the root directory, as DOS and blkid read it.
+  std::optional<VolumeLabel> label();
+  // The serial number of the extended boot record, when it has one.
+  std::optional<std::uint32_t> serialNumber() const { return serial_; }
+
+  // Writes the label (1..11 characters, as checkVolumeLabel gives it) into
+  // the root's label entry (or the first free entry; on FAT32 the root grows
+  // when full) and into the boot sector's label field, stamps the entry with
+  // `when` (local time) and flushes. A full FAT12/16 root directory raises 67
+  // "Too many files" and nothing is written; a full FAT32 disk raises 61.
+  void writeLabel(const Text& label, std::time_t when);
+
+ private:
+  BlockDevice& device_;
+  FatGeometry geometry_;
+  std::optional<std::uint32_t> serial_;
+  bool hasBootLabelField_ = false;
+};
+
+// What may be a volume label. Lower case letters are upper-cased; control
+// characters and * ? . , ; : / \ | + = < > [ ] " are refused, as is a label
+// of more than 11 characters or none at all.
+enum class LabelProblem { None, Empty, TooLong, BadCharacter };
+struct CheckedLabel {
+  LabelProblem problem = LabelProblem::None;
+  Text label;  // upper case, 1..11 characters, when problem is None
+};
+CheckedLabel checkVolumeLabel(const Text& typed);
+
+}  // namespace vs
