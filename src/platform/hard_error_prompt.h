@@ -1,0 +1,54 @@
+#pragma once
+// The question the bundled commands ask after a hardware-level disk failure
+// ("Not ready reading drive A", then "Abort, Retry, Fail?"), as the system's
+// own interpreter asks it. The question and its key use the terminal, never
+// a redirected standard input or output.
+
+#include <functional>
+#include <optional>
+
+#include "platform/text.h"
+
+namespace vs {
+
+enum class HardErrorAction { Abort, Retry, Fail };
+enum class DiskAccess { Reading, Writing };
+
+// True for the failure numbers the user is asked about: no disk, write
+// protection, unknown media, write fault and other input/output errors.
+bool asksAboutFailure(int number);
+
+// The line that names a failure: "Not ready reading drive A",
+// "Write protect error writing drive A", ...; "Invalid drive specification"
+// for a drive that stands for nothing. "" for numbers that are neither.
+Text hardErrorMessage(int number, DiskAccess access, char drive);
+
+// The answer a key gives (either case); nullopt for keys the question ignores.
+std::optional<HardErrorAction> actionForKey(char key);
+
+// The terminal the question is asked on.
+struct TerminalPort {
+  int input = 0;
+  int output = 1;
+};
+
+// The controlling terminal (/dev/tty) when there is one, else standard
+// input and output. The descriptors it opens stay open for the process.
+TerminalPort controllingTerminal();
+
+// Writes all of text to fd; errors are ignored (nothing can be reported).
+void writeAll(int fd, const Text& text);
+
+// Names the failure, asks "Abort, Retry, Fail?" and reads keys (one byte at
+// a time, the terminal in raw mode meanwhile) until one is an answer, which
+// is echoed with a line end. End of input counts as Fail.
+HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& message);
+
+// Runs a disk operation on a drive, asking after every hardware-level
+// failure and running it again on Retry. True when it succeeded; false
+// after Abort, Fail or an invalid drive (whose message is shown). Any other
+// failure propagates as it is.
+bool withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
+                          const std::function<void()>& operation);
+
+}  // namespace vs
