@@ -1,0 +1,66 @@
+#pragma once
+// Turns the bytes a terminal sends into key texts.
+//
+// Escape sequences of the cursor and function keys (the usual xterm, VT and
+// Linux console forms, with or without modifiers) become extended keys: the
+// byte 0, then the PC scan code. Sequences nobody asked for are dropped. A
+// lone Esc cannot be told from the start of a sequence until the rest fails
+// to arrive; the caller waits a little and then calls flush().
+//
+// Single bytes: Ctrl+C is the break key and Ctrl+S the pause key (neither is
+// a key text); LF is Enter (13), DEL is Backspace (8), Ctrl+@ is the
+// extended key 0,3. UTF-8 input becomes the one code page byte with the
+// same glyph when the code page has one above 0x7F, else '?'; so does any
+// byte of 0x80 and above that is not valid UTF-8.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace vs {
+
+namespace scan {
+inline constexpr unsigned char F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr unsigned char Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77;
+inline constexpr unsigned char End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83;
+inline constexpr unsigned char ShiftTab = 15, CtrlAt = 3;
+}  // namespace scan
+
+inline Text extendedKey(unsigned char scanCode) { return Text{'\0', static_cast<char>(scanCode)}; }
+
+struct KeyEvent {
+  enum class Kind { Key, Break, Pause };
+  Kind kind = Kind::Key;
+  Text key;         // the key text (Kind::Key only)
+  std::string raw;  // the bytes it came from
+};
+
+class KeyDecoder {
+ public:
+  // Decodes bytes as they arrive; a sequence may be split over calls.
+  std::vector<KeyEvent> feed(std::string_view bytes);
+  // True while the start of an unfinished sequence is held back.
+  bool pending() const { return !held_.empty(); }
+  // Stops waiting for the rest of a held-back sequence: a lone Esc is the
+  // Esc key, the bytes after it ordinary keys; an unfinished UTF-8
+  // character is '?'.
+  std::vector<KeyEvent> flush();
+  // The held-back bytes, undecoded (the decoder forgets them).
+  std::string takePending();
+
+  // One byte as a key on its own, without any sequence decoding.
+  static KeyEvent single(unsigned char byte);
+
+ private:
+  void step(unsigned char b, std::vector<KeyEvent>& out);
+  void escapeByte(unsigned char b, std::vector<KeyEvent>& out);
+  void utf8Byte(unsigned char b, std::vector<KeyEvent>& out);
+  void finishEscape(std::vector<KeyEvent>& out);
+  void finishUtf8(std::vector<KeyEvent>& out);
+
+  std::string held_;
+};
+
+}  // namespace vs
