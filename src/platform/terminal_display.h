@@ -1,0 +1,68 @@
+#pragma once
+// The console model shown on a real terminal: the 80x25 screen at the top
+// left, drawn by difference so a change costs bytes in proportion to its
+// size.
+//
+// Changes are collected and rendered at flush(), which the keyboard calls
+// whenever the program is about to wait. A resize (SIGWINCH) or a continue
+// after a stop (SIGCONT) repaints everything; while the terminal is smaller
+// than 80x25 only a one-line notice is shown, and the screen comes back
+// once it fits again.
+//
+// When standard output is not a terminal the same output is written (so a
+// capture replays the screens), without size checks and cursor switching.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/terminal_mode.h"
+#include "platform/terminal_renderer.h"
+
+namespace vs {
+
+class TerminalSession;
+
+class TerminalDisplay : public Display {
+ public:
+  // `session` (may be null) is put back into raw mode after a continue.
+  TerminalDisplay(int outFd, GlyphSet glyphs, TerminalSession* session = nullptr);
+  // Glyphs chosen by the user's locale.
+  explicit TerminalDisplay(int outFd = 1, TerminalSession* session = nullptr);
+
+  // The model to show; call once, right after constructing the Console.
+  void attach(const Console& console) { console_ = &console; }
+
+  void changed() override { dirty_ = true; }
+  void flush() override;
+  void bell() override;
+  void setCursorVisible(bool visible) override;
+  bool outputRedirected() const override { return !outputIsTerminal_; }
+
+  // The last changes drawn and the terminal's cursor put where the output
+  // ended (the start of the next row when the last row is full), so the
+  // shell continues below the program's screen.
+  void finish();
+
+  // Everything written to the terminal so far.
+  std::uint64_t bytesWritten() const { return bytesWritten_; }
+
+ private:
+  void emit(const std::string& bytes);
+  void handleRepaintRequest();
+  void showNotice(TerminalSize size);
+  std::string cursorToModel();
+
+  int outFd_;
+  TerminalSession* session_;
+  bool outputIsTerminal_;
+  TerminalRenderer renderer_;
+  const Console* console_ = nullptr;
+  bool dirty_ = true;
+  bool tooSmall_ = false;
+  bool cursorVisible_ = false;
+  bool outputGone_ = false;
+  std::uint64_t bytesWritten_ = 0;
+};
+
+}  // namespace vs
