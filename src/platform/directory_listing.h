@@ -2,6 +2,8 @@
 // Prints a directory listing into the console's text window: the drive
 // line, the entries four to a row, and the free-space line.
 
+#include <cstdint>
+
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/text.h"

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,10 +71,33 @@ class FatVolume {
   void writeLabel(const Text& label, std::time_t when);
 
  private:
+  std::uint64_t sectorOffset(std::uint64_t sector) const;
+  std::uint64_t clusterOffset(std::uint32_t cluster) const;
+  std::uint32_t clusterBytes() const;
+  bool isDataCluster(std::uint32_t cluster) const;
+  std::uint64_t fatEntryOffset(std::uint32_t cluster, std::uint32_t copy) const;
+  std::uint32_t fat32Entry(std::uint32_t cluster, std::uint32_t copy);
+  void setFat32Entry(std::uint32_t cluster, std::uint32_t value);
+  // Visits the FAT entries of clusters 2.. in order until visit says stop.
+  void scanFat(const std::function<bool(std::uint32_t cluster, std::uint32_t value)>& visit);
+  // The FAT32 root's clusters; 72 for a chain that leaves the volume or loops.
+  std::vector<std::uint32_t> rootChain();
+  // Visits every 32-byte slot of the root in order, with its device offset,
+  // until visit says stop.
+  void forEachRootSlot(const std::function<bool(std::uint64_t offset, std::uint8_t* entry)>& visit);
+  // The label entry's offset, else the first free slot's; nullopt when full.
+  std::optional<std::uint64_t> labelSlot();
+  // Adds a zeroed cluster to the FAT32 root; the offset of its first slot.
+  std::uint64_t growRoot();
+  void noteClusterTaken(std::uint32_t cluster);
+  void writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded);
+
   BlockDevice& device_;
   FatGeometry geometry_;
   std::optional<std::uint32_t> serial_;
   bool hasBootLabelField_ = false;
+  std::uint32_t fsInfoSector_ = 0;
+  std::uint32_t backupBootSector_ = 0;
 };
 
 // What may be a volume label. Lower case letters are upper-cased; control

@@ -1,0 +1,59 @@
+#include "platform/disk_drives.h"
+
+#include <cstdlib>
+
+#include "platform/failure.h"
+
+namespace vs {
+namespace {
+
+char upper(char letter) { return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter; }
+
+}  // namespace
+
+std::optional<DeviceLocation> driveLocation(char letter) {
+  const char drive = upper(letter);
+  if (drive != 'A' && drive != 'B') return std::nullopt;
+  const char* variable = drive == 'A' ? "VOLSTAMP_DRIVE_A" : "VOLSTAMP_DRIVE_B";
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return DeviceLocation{drive == 'A' ? "/dev/fd0" : "/dev/fd1", true};
+  if (*value == '\0') return std::nullopt;
+  return DeviceLocation{value, false};
+}
+
+std::optional<std::string> drivePath(char letter) {
+  const auto location = driveLocation(letter);
+  if (!location) return std::nullopt;
+  return location->path;
+}
+
+std::unique_ptr<BlockDevice> openDrive(char letter, DeviceAccess access) {
+  const auto location = driveLocation(letter);
+  if (!location) raiseError(err::DeviceUnavailable);
+  return openBlockDevice(*location, access);
+}
+
+VolumeIdentity readVolumeIdentity(char letter) {
+  const auto device = openDrive(letter, DeviceAccess::ReadOnly);
+  FatVolume volume(*device);
+  return VolumeIdentity{volume.label(), volume.serialNumber()};
+}
+
+void writeVolumeLabel(char letter, const Text& label, std::time_t when) {
+  const auto device = openDrive(letter, DeviceAccess::ReadWrite);
+  FatVolume volume(*device);
+  volume.writeLabel(label, when);
+}
+
+bool MappedDiskDrives::isDiskDrive(char letter) const {
+  const char drive = upper(letter);
+  return drive == 'A' || drive == 'B';
+}
+
+DirectoryListing MappedDiskDrives::listRoot(char letter) {
+  const auto device = openDrive(letter, DeviceAccess::ReadOnly);
+  FatVolume volume(*device);
+  return volume.rootListing();
+}
+
+}  // namespace vs
