@@ -1,0 +1,66 @@
+// The bundled LABEL.COM: writes the volume label of a disk in drive A or B.
+// "LABEL.COM A:00000000001 exit" writes 00000000001; it never prompts for a
+// label. Exit status 0 only when the label was written and flushed.
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "label_arguments.h"
+#include "platform/disk_drives.h"
+#include "platform/error_trap.h"
+#include "platform/failure.h"
+#include "platform/fat_volume.h"
+#include "platform/hard_error_prompt.h"
+
+using namespace vs;
+
+namespace {
+
+constexpr int failureStatus = 1;
+constexpr int usageStatus = 2;
+constexpr char currentDrive = 'C';
+
+void say(const Text& line) { writeAll(STDOUT_FILENO, line + "\r\n"); }
+
+Text labelProblemMessage(LabelProblem problem) {
+  switch (problem) {
+    case LabelProblem::Empty:
+      return "No volume label given. Usage: LABEL.COM d:label";
+    case LabelProblem::TooLong:
+      return "Volume label too long: at most 11 characters";
+    case LabelProblem::BadCharacter:
+      return "Invalid characters in volume label";
+    case LabelProblem::None:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const LabelRequest request = readLabelArguments({argv + (argc > 0 ? 1 : 0), argv + argc});
+  const char drive = request.drive.value_or(currentDrive);
+  if (drive == currentDrive) {
+    say("Cannot label drive C: it is the host file system. Usage: LABEL.COM d:label");
+    return usageStatus;
+  }
+  const CheckedLabel checked = checkVolumeLabel(request.label);
+  if (checked.problem != LabelProblem::None) {
+    say(labelProblemMessage(checked.problem));
+    return checked.problem == LabelProblem::Empty ? usageStatus : failureStatus;
+  }
+
+  try {
+    const bool written = withHardErrorRetries(controllingTerminal(), drive, DiskAccess::Writing,
+                                              [&] { writeVolumeLabel(drive, checked.label); });
+    return written ? 0 : failureStatus;
+  } catch (const Failure& failure) {
+    if (failure.number == err::TooManyFiles)
+      say("Root directory full: no room for the volume label on drive " + Text(1, drive));
+    else
+      say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(failure.number));
+    return failureStatus;
+  }
+}
