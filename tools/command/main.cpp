@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   std::vector<Text> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::optional<Text> line = commandFromTail(arguments);
   if (!line) {
-    writeAll(STDERR_FILENO, "Usage: COMMAND.COM /C command-line\n"
-                            "Runs one command line: VOL [d:], EXIT, or a program (.COM, .EXE),\n"
-                            "with redirection by <, > and >>.\n");
+    writeAll(STDERR_FILENO, "Usage: COMMAND.COM /C command-line\r\n"
+                            "Runs one command line: VOL [d:], EXIT, or a program (.COM, .EXE),\r\n"
+                            "with redirection by <, > and >>.\r\n");
     return usageStatus;
   }
 
