@@ -85,6 +85,13 @@ std::vector<KeyEvent> KeyDecoder::feed(std::string_view bytes) {
 }
 
 void KeyDecoder::step(unsigned char b, std::vector<KeyEvent>& out) {
+  if (discarding_) {
+    if (b >= 0x20 && b <= 0x7E) {
+      discarding_ = b <= 0x3F;  // the final byte ends the sequence
+      return;
+    }
+    discarding_ = false;
+  }
   if (held_.empty()) {
     if (b == 0x1B || utf8Length(b) != 0)
       held_.assign(1, static_cast<char>(b));
@@ -123,7 +130,10 @@ void KeyDecoder::escapeByte(unsigned char b, std::vector<KeyEvent>& out) {
   }
   if (b >= 0x20 && b <= 0x3F) {  // parameters and intermediates
     held_ += c;
-    if (held_.size() > kMaxSequence) held_.clear();  // nothing we know is this long
+    if (held_.size() > kMaxSequence) {  // no key sends this much: skip to its end
+      held_.clear();
+      discarding_ = true;
+    }
     return;
   }
   if (b >= 0x40 && b <= 0x7E) {
@@ -175,6 +185,7 @@ void KeyDecoder::finishUtf8(std::vector<KeyEvent>& out) {
 
 std::vector<KeyEvent> KeyDecoder::flush() {
   std::vector<KeyEvent> out;
+  discarding_ = false;
   if (held_.empty()) return out;
   const std::string held = takePending();
   if (held[0] != '\x1b') {

@@ -42,7 +42,7 @@ class KeyDecoder {
   // Decodes bytes as they arrive; a sequence may be split over calls.
   std::vector<KeyEvent> feed(std::string_view bytes);
   // True while the start of an unfinished sequence is held back.
-  bool pending() const { return !held_.empty(); }
+  bool pending() const { return !held_.empty() || discarding_; }
   // Stops waiting for the rest of a held-back sequence: a lone Esc is the
   // Esc key, the bytes after it ordinary keys; an unfinished UTF-8
   // character is '?'.
@@ -61,6 +61,7 @@ class KeyDecoder {
   void finishUtf8(std::vector<KeyEvent>& out);
 
   std::string held_;
+  bool discarding_ = false;  // inside a sequence too long to be a key
 };
 
 }  // namespace vs

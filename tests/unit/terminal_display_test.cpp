@@ -1,0 +1,262 @@
+#include "platform/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include "platform/cp437.h"
+#include "platform/signals.h"
+#include "platform/terminal_renderer.h"
+
+namespace vs {
+namespace {
+
+// Just enough of a terminal to replay what the renderer sends: cursor
+// moves, clearing, CR and UTF-8 glyphs. Anything else fails the test.
+struct ReplayTerminal {
+  std::vector<std::string> cells = std::vector<std::string>(kRows * kColumns, " ");
+  int row = 1, column = 1;
+
+  void play(const std::string& out) {
+    std::size_t i = 0;
+    while (i < out.size()) {
+      const auto b = static_cast<unsigned char>(out[i]);
+      if (b == '\r') {
+        column = 1;
+        ++i;
+      } else if (b == 0x1B) {
+        ASSERT_LT(i + 1, out.size());
+        ASSERT_EQ(out[i + 1], '[');
+        std::size_t j = i + 2;
+        while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
+        ASSERT_LT(j, out.size());
+        csi(out.substr(i + 2, j - i - 2), out[j]);
+        i = j + 1;
+      } else {
+        ASSERT_GE(b, 0x20) << "control byte " << int(b) << " sent raw";
+        ASSERT_NE(b, 0x7F);
+        std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        ASSERT_LE(column, kColumns);
+        cells[(row - 1) * kColumns + column - 1] = out.substr(i, len);
+        ++column;  // stays past the end: the renderer must move before the next write
+        i += len;
+      }
+    }
+  }
+  void csi(const std::string& params, char final) {
+    int a = 0, b = 0;
+    const auto semi = params.find(';');
+    if (!params.empty()) a = std::stoi(params.substr(0, semi));
+    if (semi != std::string::npos) b = std::stoi(params.substr(semi + 1));
+    switch (final) {
+      case 'H': row = a ? a : 1; column = b ? b : 1; break;
+      case 'C': column += a ? a : 1; break;
+      case 'J': ASSERT_EQ(a, 2); cells.assign(cells.size(), " "); break;
+      case 'm': ASSERT_EQ(a, 0); break;
+      default: FAIL() << "unexpected sequence " << final;
+    }
+  }
+  std::string glyphRow(int r) const {
+    std::string s;
+    for (int c = 0; c < kColumns; ++c) s += cells[(r - 1) * kColumns + c];
+    return s;
+  }
+};
+
+std::string expectedRow(const ScreenCells& cells, int r) {
+  std::string s;
+  for (unsigned char b : cells[r - 1]) s += cp437::toUtf8(b);
+  return s;
+}
+
+ScreenCells blankCells() {
+  ScreenCells cells;
+  for (auto& row : cells) row.fill(' ');
+  return cells;
+}
+
+TEST(TerminalRenderer, FirstPaintClearsThenDrawsAndReplaysExactly) {
+  TerminalRenderer renderer(GlyphSet::Unicode);
+  ScreenCells cells = blankCells();
+  const std::string title = "MAIN MENU";
+  std::copy(title.begin(), title.end(), cells[2].begin() + 23);
+  cells[24][79] = 0xB0;
+  const std::string out = renderer.render(cells);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  ReplayTerminal term;
+  term.play(out);
+  for (int r = 1; r <= kRows; ++r) EXPECT_EQ(term.glyphRow(r), expectedRow(cells, r)) << "row " << r;
+  EXPECT_EQ(renderer.render(cells), "");  // nothing changed, nothing sent
+}
+
+TEST(TerminalRenderer, OneCellChangeCostsAFewBytes) {
+  TerminalRenderer renderer(GlyphSet::Unicode);
+  ScreenCells cells = blankCells();
+  for (auto& row : cells) row.fill('x');
+  renderer.render(cells);
+  cells[12][40] = 'Y';
+  const std::string out = renderer.render(cells);
+  EXPECT_EQ(out, "\x1b[13;41HY");
+  cells[12][42] = 'Z';
+  EXPECT_EQ(renderer.render(cells), "\x1b[CZ");  // a short move on the same row
+  cells[5][10] = 'A';
+  cells[5][12] = 'B';  // rewriting the unchanged cell between is cheaper than a move
+  EXPECT_EQ(renderer.render(cells), "\x1b[6;11HAxB");
+}
+
+TEST(TerminalRenderer, RandomChangesReplayToTheModel) {
+  TerminalRenderer renderer(GlyphSet::Unicode);
+  ReplayTerminal term;
+  ScreenCells cells = blankCells();
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    const int changes = static_cast<int>(rng() % 60);
+    for (int i = 0; i < changes; ++i) cells[rng() % kRows][rng() % kColumns] = static_cast<unsigned char>(rng() % 256);
+    term.play(renderer.render(cells));
+    if (round == 25) {
+      renderer.invalidate();  // a full repaint must come out right as well
+    }
+  }
+  for (int r = 1; r <= kRows; ++r) EXPECT_EQ(term.glyphRow(r), expectedRow(cells, r)) << "row " << r;
+}
+
+TEST(TerminalRenderer, ControlBytesNeverReachTheTerminal) {
+  for (GlyphSet glyphs : {GlyphSet::Unicode, GlyphSet::Ascii}) {
+    TerminalRenderer renderer(glyphs);
+    ScreenCells cells;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) cells[r][c] = static_cast<unsigned char>((r * kColumns + c) % 256);
+    const std::string out = renderer.render(cells);
+    ReplayTerminal term;
+    term.play(out);  // fails on any raw control byte
+    if (glyphs == GlyphSet::Ascii) {
+      for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+      EXPECT_EQ(term.cells[0x41], "A");
+      EXPECT_EQ(term.cells[0x1B], "?");
+    } else {
+      EXPECT_EQ(term.cells[0x00], " ");
+      EXPECT_EQ(term.cells[0x1B], "\u2190");
+      EXPECT_EQ(term.cells[0x41], "A");
+      EXPECT_EQ(term.cells[0xB0], "\u2591");
+    }
+  }
+}
+
+// Reads what is there to read from a non-blocking descriptor.
+std::string drain(int fd) {
+  std::string s;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return s;
+    s.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+class PipeDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::pipe2(fds_, O_NONBLOCK), 0);
+  }
+  void TearDown() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(PipeDisplay, RendersOnFlushRingsAndCountsBytes) {
+  TerminalDisplay display(fds_[1], GlyphSet::Unicode);
+  Console console(display);
+  display.attach(console);
+  EXPECT_TRUE(display.outputRedirected());
+  console.clearScreen();
+  console.printLine("HELLO");
+  EXPECT_EQ(drain(fds_[0]), "");  // deferred until flush
+  display.flush();
+  const std::string first = drain(fds_[0]);
+  EXPECT_NE(first.find("HELLO"), std::string::npos);
+  console.beep();
+  EXPECT_EQ(drain(fds_[0]), "\a");
+  display.finish();  // the cursor to where the output ended: row 2
+  const std::string parked = drain(fds_[0]);
+  EXPECT_EQ(parked, "\x1b[2H");
+  EXPECT_EQ(display.bytesWritten(), first.size() + 1 + parked.size());
+}
+
+TEST_F(PipeDisplay, FinishAfterAFullLastRowGoesToTheNextLine) {
+  TerminalDisplay display(fds_[1], GlyphSet::Ascii);
+  Console console(display);
+  display.attach(console);
+  console.moveCursor(25, 1);
+  console.printText(std::string(80, '-'));
+  display.finish();
+  const std::string out = drain(fds_[0]);
+  EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
+}
+
+// Reads from the pseudo-terminal until `needle` has come (or a generous
+// while has passed), and returns all that was read.
+std::string readUntil(int fd, const std::string& needle) {
+  std::string s;
+  for (int i = 0; i < 200 && s.find(needle) == std::string::npos; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 10);
+    s += drain(fd);
+  }
+  return s;
+}
+
+// A display on a pseudo-terminal, resized under it.
+TEST(TerminalDisplayResize, SmallTerminalShowsNoticeThenRepaints) {
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  signals::install();
+  signals::reset();
+  {
+    TerminalDisplay display(slave, GlyphSet::Unicode);
+    Console console(display);
+    display.attach(console);
+    EXPECT_FALSE(display.outputRedirected());
+    console.printLine("SCREEN TEXT");
+    display.flush();
+    EXPECT_NE(readUntil(master, "SCREEN TEXT").find("SCREEN TEXT"), std::string::npos);
+
+    ws.ws_col = 70;
+    ws.ws_row = 20;
+    ioctl(master, TIOCSWINSZ, &ws);
+    std::raise(SIGWINCH);
+    console.printLine("MORE");
+    display.flush();
+    const std::string small = readUntil(master, "(now 70x20)");
+    EXPECT_NE(small.find("Please enlarge the terminal to 80x25 (now 70x20)"), std::string::npos);
+    EXPECT_EQ(small.find("MORE"), std::string::npos);
+
+    ws.ws_col = 100;
+    ws.ws_row = 30;
+    ioctl(master, TIOCSWINSZ, &ws);
+    std::raise(SIGWINCH);
+    display.flush();
+    const std::string back = readUntil(master, "MORE");
+    EXPECT_NE(back.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(back.find("SCREEN TEXT"), std::string::npos);
+    EXPECT_NE(back.find("MORE"), std::string::npos);
+  }
+  signals::reset();
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace
+}  // namespace vs
