@@ -1,0 +1,107 @@
+// Directory searches of the file channels: deleting by pattern and listing.
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/channel_file_store.h"
+#include "platform/directory_listing.h"
+#include "platform/failure.h"
+
+namespace vs {
+namespace {
+
+constexpr std::uint8_t kReadOnly = 0x01;
+constexpr std::uint8_t kHidden = 0x02;
+constexpr std::uint8_t kSystem = 0x04;
+constexpr std::uint8_t kVolumeLabel = 0x08;
+constexpr std::uint8_t kDirectory = 0x10;
+
+// Names with a leading dot are the host's hidden files.
+bool isHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
+
+Text entryName(const DirectoryEntry& e) { return e.extension.empty() ? e.base : e.base + "." + e.extension; }
+
+}  // namespace
+
+void ChannelFileStore::deleteFiles(const Text& pattern) {
+  const FullPath path = fullPath(pattern, true);
+  if (path.drive != 'C') raiseError(err::DeviceUnavailable);
+  if (path.name().empty()) raiseError(err::BadFileName);
+
+  FullPath directoryPath = path;
+  directoryPath.path.resize(path.namePos);
+  const std::string directory = hostPath(directoryPath);
+  std::vector<HostDirectoryItem> items;
+  if (const int e = host_.list(directory, items)) raiseError(hostErrorNumber(e, HostOperation::Search));
+  std::erase_if(items, [&](const HostDirectoryItem& item) {
+    return !item.status.isRegular || isHidden(item.name) || !matchesPattern(item.name, path.name());
+  });
+  if (items.empty()) raiseError(err::FileNotFound);
+
+  HostStatus dir;
+  const bool directoryWritable = host_.status(directory, dir) == 0 && dir.writable;
+  for (const HostDirectoryItem& item : items) {
+    const Text itemPath = directoryPath.path + item.name;
+    for (const auto& c : channels_)
+      if (c && c->fullPath == itemPath) raiseError(err::FileAlreadyOpen);
+    // The read-only attribute, and a directory that takes no changes, are
+    // judged from the mode so that they hold for root as well.
+    if (!item.status.writable || !directoryWritable) raiseError(err::PathFileAccessError);
+    if (const int e = host_.remove(directory + "/" + item.name)) raiseError(hostErrorNumber(e, HostOperation::Delete));
+  }
+}
+
+DirectoryListing ChannelFileStore::hostListing(const FullPath& path, const Text& pattern) {
+  FullPath directoryPath = path;
+  directoryPath.path.resize(path.namePos);
+  const std::string directory = hostPath(directoryPath);
+  DirectoryListing listing;
+  std::vector<HostDirectoryItem> items;
+  if (const int e = host_.list(directory, items)) {
+    const int number = hostErrorNumber(e, HostOperation::Search);
+    if (number != err::FileNotFound) raiseError(number);
+    return listing;  // no such directory: nothing found
+  }
+  for (const HostDirectoryItem& item : items) {
+    if (isHidden(item.name) || !(item.status.isRegular || item.status.isDirectory)) continue;
+    const Text name = upperCase(item.name);
+    const auto shortName = splitShortName(name);
+    if (!shortName || !isAllowedName(name) || !matchesPattern(name, pattern)) continue;
+    std::uint8_t attributes = item.status.isDirectory ? kDirectory : 0;
+    if (!item.status.writable) attributes |= kReadOnly;
+    listing.entries.push_back({shortName->base, shortName->extension, attributes});
+  }
+
+  HostFreeSpace space;
+  if (host_.freeSpace(directory, space) == 0 && space.blockSize > 0) {
+    // Counted in clusters of the host's block size, and held below 2 GiB so
+    // that the 32-bit figure stays true on a large disk.
+    const auto sectorsPerCluster = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(space.blockSize / 512, 1, 64));
+    const std::uint64_t clusterBytes = 512ull * sectorsPerCluster;
+    const std::uint64_t freeBytes = std::min<std::uint64_t>(space.freeBlocks * space.blockSize,
+                                                           std::numeric_limits<std::int32_t>::max());
+    listing.bytesPerSector = 512;
+    listing.sectorsPerCluster = sectorsPerCluster;
+    listing.freeClusters = static_cast<std::uint32_t>(freeBytes / clusterBytes);
+  }
+  return listing;
+}
+
+void ChannelFileStore::listFiles(const Text& pattern) {
+  const FullPath path = fullPath(pattern, true);
+  const Text namePattern = path.name().empty() ? "*.*" : path.name();
+  DirectoryListing listing;
+  if (path.drive == 'C') {
+    listing = hostListing(path, namePattern);
+  } else {
+    listing = drives_.listRoot(path.drive);
+    // Only the root directory of a disk can be searched.
+    if (!path.directory().empty()) listing.entries.clear();
+    std::erase_if(listing.entries, [&](const DirectoryEntry& e) {
+      return (e.attributes & (kHidden | kSystem | kVolumeLabel)) != 0 || !matchesPattern(entryName(e), namePattern);
+    });
+  }
+  printDirectoryListing(console_, path.drive, "", listing);
+}
+
+}  // namespace vs

@@ -1,0 +1,66 @@
+#pragma once
+// The host file system under the current drive, reduced to what the file
+// channels need. Every operation returns 0 or an errno value; the channels
+// turn that into the program's error numbers with hostErrorNumber.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vs {
+
+enum class HostAccess { ReadWrite, WriteOnly, ReadOnly };
+
+struct HostStatus {
+  bool isDirectory = false;
+  bool isRegular = false;
+  bool writable = false;  // some write bit in the mode (the read-only attribute is its absence)
+  std::uint64_t size = 0;
+};
+
+struct HostDirectoryItem {
+  std::string name;
+  HostStatus status;
+};
+
+struct HostFreeSpace {
+  std::uint64_t blockSize = 0;
+  std::uint64_t freeBlocks = 0;
+};
+
+class HostFiles {
+ public:
+  using Handle = int;
+  virtual ~HostFiles() = default;
+
+  virtual int status(const std::string& path, HostStatus& out) = 0;
+  // Opens an existing regular file; anything else is refused (EACCES).
+  virtual int open(const std::string& path, HostAccess access, Handle& out) = 0;
+  // Creates a new empty file with normal attributes and closes it; EEXIST
+  // when something is there already.
+  virtual int create(const std::string& path) = 0;
+  // Reads up to `count` bytes; `done` is fewer only at the end of the file.
+  virtual int readAt(Handle h, std::uint64_t offset, std::uint8_t* into, std::size_t count,
+                     std::size_t& done) = 0;
+  // One write; `done` may come back short when the disk is full.
+  virtual int writeAt(Handle h, std::uint64_t offset, const std::uint8_t* from, std::size_t count,
+                      std::size_t& done) = 0;
+  virtual int truncate(Handle h, std::uint64_t size) = 0;
+  virtual int size(Handle h, std::uint64_t& out) = 0;
+  virtual int sync(Handle h) = 0;
+  virtual int close(Handle h) = 0;
+  virtual int remove(const std::string& path) = 0;
+  // The entries of a directory, sorted by name, without "." and "..".
+  virtual int list(const std::string& directory, std::vector<HostDirectoryItem>& out) = 0;
+  virtual int freeSpace(const std::string& directory, HostFreeSpace& out) = 0;
+};
+
+// What the channels were doing when the host refused: the same errno means
+// different things when creating (a full disk has no room for the entry)
+// and when writing (the disk takes fewer bytes).
+enum class HostOperation { Open, OpenForReading, Create, Read, Write, Sync, Close, Delete, Search };
+
+int hostErrorNumber(int errnoValue, HostOperation operation);
+
+}  // namespace vs

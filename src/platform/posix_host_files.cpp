@@ -1,0 +1,154 @@
+#include "platform/posix_host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vs {
+namespace {
+
+HostStatus statusOf(const struct stat& st) {
+  HostStatus s;
+  s.isDirectory = S_ISDIR(st.st_mode);
+  s.isRegular = S_ISREG(st.st_mode);
+  s.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  return s;
+}
+
+int accessFlags(HostAccess access) {
+  switch (access) {
+    case HostAccess::ReadWrite:
+      return O_RDWR;
+    case HostAccess::WriteOnly:
+      return O_WRONLY;
+    case HostAccess::ReadOnly:
+      return O_RDONLY;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+int PosixHostFiles::status(const std::string& path, HostStatus& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  out = statusOf(st);
+  return 0;
+}
+
+int PosixHostFiles::open(const std::string& path, HostAccess access, Handle& out) {
+  // Non-blocking, so that a FIFO put where a file was expected cannot hang
+  // the open; only regular files are kept.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), accessFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return EACCES;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  out = fd;
+  return 0;
+}
+
+int PosixHostFiles::create(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+int PosixHostFiles::readAt(Handle h, std::uint64_t offset, std::uint8_t* into, std::size_t count,
+                           std::size_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(h, into + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixHostFiles::writeAt(Handle h, std::uint64_t offset, const std::uint8_t* from, std::size_t count,
+                            std::size_t& done) {
+  done = 0;
+  ssize_t n;
+  do {
+    n = ::pwrite(h, from, count, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  done = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int PosixHostFiles::truncate(Handle h, std::uint64_t size) {
+  return ::ftruncate(h, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::size(Handle h, std::uint64_t& out) {
+  struct stat st {};
+  if (::fstat(h, &st) != 0) return errno;
+  out = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
+int PosixHostFiles::sync(Handle h) {
+  if (::fsync(h) == 0) return 0;
+  // A file system that cannot sync has nothing to make durable.
+  return errno == EINVAL ? 0 : errno;
+}
+
+int PosixHostFiles::close(Handle h) {
+  // After EINTR the descriptor is gone all the same on Linux.
+  return ::close(h) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int PosixHostFiles::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int PosixHostFiles::list(const std::string& directory, std::vector<HostDirectoryItem>& out) {
+  out.clear();
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return errno;
+  int readError = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      readError = errno;
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) continue;  // vanished meanwhile
+    out.push_back({name, statusOf(st)});
+  }
+  ::closedir(dir);
+  if (readError != 0) return readError;
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return 0;
+}
+
+int PosixHostFiles::freeSpace(const std::string& directory, HostFreeSpace& out) {
+  struct statvfs vfs {};
+  if (::statvfs(directory.c_str(), &vfs) != 0) return errno;
+  out.blockSize = vfs.f_frsize;
+  out.freeBlocks = vfs.f_bavail;
+  return 0;
+}
+
+}  // namespace vs

@@ -1,0 +1,26 @@
+#pragma once
+// The host file system through POSIX calls.
+
+#include "platform/host_files.h"
+
+namespace vs {
+
+class PosixHostFiles : public HostFiles {
+ public:
+  int status(const std::string& path, HostStatus& out) override;
+  int open(const std::string& path, HostAccess access, Handle& out) override;
+  int create(const std::string& path) override;
+  int readAt(Handle h, std::uint64_t offset, std::uint8_t* into, std::size_t count,
+             std::size_t& done) override;
+  int writeAt(Handle h, std::uint64_t offset, const std::uint8_t* from, std::size_t count,
+              std::size_t& done) override;
+  int truncate(Handle h, std::uint64_t size) override;
+  int size(Handle h, std::uint64_t& out) override;
+  int sync(Handle h) override;
+  int close(Handle h) override;
+  int remove(const std::string& path) override;
+  int list(const std::string& directory, std::vector<HostDirectoryItem>& out) override;
+  int freeSpace(const std::string& directory, HostFreeSpace& out) override;
+};
+
+}  // namespace vs
