@@ -99,6 +99,7 @@ BootFacts parseBootSector(const std::uint8_t* b, std::uint64_t deviceSize) {
 
   const bool fat32Layout = fatSize16 == 0 && g.rootEntryCount == 0;
   if (fatSize16 == 0 && !fat32Layout) notFat();
+  if (!fat32Layout && g.rootEntryCount == 0) notFat();  // FAT12/16 keep the root in its own region
   g.sectorsPerFat = fat32Layout ? fatSize32 : fatSize16;
   g.totalSectors = totalSectors16 != 0 ? totalSectors16 : totalSectors32;
   if (g.sectorsPerFat == 0 || g.totalSectors == 0) notFat();
