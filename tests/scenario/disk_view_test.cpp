@@ -44,7 +44,7 @@ TEST_F(DiskView, ShowsLabelFromShortAndLongReports) {
     EXPECT_EQ(t.shell.commands.back(), "VOL A:>TEMPOR.FIL");
     EXPECT_EQ(t.at(18, 35, 13), ">00000000001<");
     EXPECT_EQ(t.app().startNumber, "00000000001");
-    EXPECT_FALSE(t.file("TEMPOR.FIL"));
+    EXPECT_FALSE(t.file("TEMPOR.FIL").has_value()) << t.row(13);
     EXPECT_EQ(t.at(5, 24, 33), "      VIEW LABELS AND FILES      ");
     EXPECT_EQ(t.row(6), std::string(80, '_'));
     EXPECT_EQ(t.row(17), std::string(80, '_'));

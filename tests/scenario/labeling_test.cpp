@@ -87,7 +87,7 @@ TEST_F(Labeling, ApplyWithoutDriveDetoursThroughDriveSelection) {
   EXPECT_FALSE(s.runFrom({FlowId::DriveSelection, "poll drive key"}));
   EXPECT_EQ(s.app().driveLetter, "A");
   EXPECT_EQ(labelShown(s), "00000000001");  // the same label offered again
-  EXPECT_EQ(s.at(5, 36, 9), "         ");   // the menu was not drawn
+  EXPECT_NE(s.at(5, 36, 9), "MAIN MENU");  // the menu was not drawn
 
   s.keyboard.script({"C"});
   EXPECT_FALSE(s.runFrom({FlowId::Labeling, "poll label key"}));

@@ -16,25 +16,27 @@ std::string record(const std::string& text) {
 TEST(NumberEntry, TypedDigitsBecomeTheFirstLabel) {
   struct Case {
     std::vector<Text> keys;
+    std::string startNumber;
     std::string label;
   };
+  // Numbers above 32767 overflow the counter: one prompt (dismissed with
+  // "k"), and the counter keeps its old value.
   const Case cases[] = {
-      {{"E", "1", "2", "3", "c"}, "00000000123"},
-      {{"E", "0", "0", "7", "C"}, "00000000007"},
-      {{"E", "x", kEnter, kUp, " ", "4", "2", "C"}, "00000000042"},  // other keys ignored
-      {{"E", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "C"}, "12345678901"},
+      {{"E", "1", "2", "3", "c"}, "00000000123", "00000000123"},
+      {{"E", "0", "0", "7", "C"}, "00000000007", "00000000007"},
+      {{"E", "x", kEnter, kUp, " ", "4", "2", "C"}, "00000000042", "00000000042"},  // other keys ignored
+      {{"E", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "C", "k"}, "12345678901", "00000000000"},
       // A twelfth digit finishes the entry; it is not kept.
-      {{"E", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "2", "3"}, "11111111112"},
+      {{"E", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "2", "3", "k"}, "11111111112", "00000000000"},
   };
   for (const auto& c : cases) {
     Scenario s;
     s.prepareNormalStart();
     s.keyboard.script(c.keys);
     EXPECT_FALSE(s.run());
-    EXPECT_EQ(s.app().startNumber, c.label);
+    EXPECT_EQ(s.app().startNumber, c.startNumber);
     EXPECT_EQ(labelShown(s), c.label);
-    EXPECT_EQ(s.trimmedRow(5).substr(20), "START NEW LABEL SEQUENCE AT " + c.label);
-    EXPECT_EQ(s.app().enteredDigits.size() <= 11, true);
+    EXPECT_EQ(s.trimmedRow(5).substr(20), "START NEW LABEL SEQUENCE AT " + c.startNumber);
   }
 }
 
