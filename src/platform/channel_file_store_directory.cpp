@@ -74,9 +74,10 @@ DirectoryListing ChannelFileStore::hostListing(const FullPath& path, const Text&
 
   HostFreeSpace space;
   if (host_.freeSpace(directory, space) == 0 && space.blockSize > 0) {
-    // Counted in clusters of the host's block size, and held below 2 GiB so
-    // that the 32-bit figure stays true on a large disk.
-    const auto sectorsPerCluster = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(space.blockSize / 512, 1, 64));
+    // Clusters of the host's block size, at most 32 sectors so that the
+    // signed 16-bit cluster size stays positive; the total is held below
+    // 2 GiB so that the 32-bit figure stays true on a large disk.
+    const auto sectorsPerCluster = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(space.blockSize / 512, 1, 32));
     const std::uint64_t clusterBytes = 512ull * sectorsPerCluster;
     const std::uint64_t freeBytes = std::min<std::uint64_t>(space.freeBlocks * space.blockSize,
                                                            std::numeric_limits<std::int32_t>::max());
