@@ -18,16 +18,20 @@ volatile std::sig_atomic_t endSignal = 0;
 volatile std::sig_atomic_t repaint = 0;
 int pipeFds[2] = {-1, -1};
 
+void wake() {
+  if (pipeFds[1] >= 0) {
+    const char b = 1;
+    [[maybe_unused]] ssize_t w = ::write(pipeFds[1], &b, 1);
+  }
+}
+
 void onSignal(int n) {
   const int saved = errno;
   if (n == SIGWINCH || n == SIGCONT)
     repaint = 1;
   else if (endSignal == 0)
     endSignal = n;
-  if (pipeFds[1] >= 0) {
-    const char b = 1;
-    [[maybe_unused]] ssize_t w = ::write(pipeFds[1], &b, 1);
-  }
+  wake();
   errno = saved;
 }
 
@@ -65,6 +69,13 @@ bool takeRepaintRequest() {
   if (repaint == 0) return false;
   repaint = 0;
   return true;
+}
+
+void requestRepaint() {
+  const int saved = errno;
+  repaint = 1;
+  wake();
+  errno = saved;
 }
 
 void reset() {

@@ -19,6 +19,9 @@ int pendingEnd();
 void throwIfEnding();
 // True once after SIGWINCH or SIGCONT.
 bool takeRepaintRequest();
+// Asks for a repaint and wakes the waiting poll(2); safe in a signal
+// handler.
+void requestRepaint();
 // For tests: forget every recorded signal.
 void reset();
 

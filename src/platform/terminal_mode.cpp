@@ -54,8 +54,9 @@ void restoreAtExit() { restoreNow(); }
   std::abort();
 }
 
-// SIGTSTP: hand the terminal back as it was, stop, and on continuing take
-// it again (the SIGCONT handler asks the display to repaint).
+// SIGTSTP: hand the terminal back as it was, stop, and take it again once
+// continued. The kernel drops the stop for an orphaned process group, so
+// raw mode is taken back whether or not the program really stopped.
 void onStop(int) {
   const int savedErrno = errno;
   const bool wasActive = g.active != 0;
@@ -69,9 +70,13 @@ void onStop(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Continued.
+  // Continued (or never stopped).
   sigaction(SIGTSTP, &stopAction, nullptr);
-  if (wasActive) g.active = 1;
+  if (wasActive) {
+    g.active = 1;
+    if (g.haveModes) tcsetattr(g.inFd, TCSADRAIN, &g.raw);
+    signals::requestRepaint();
+  }
   errno = savedErrno;
 }
 
