@@ -67,7 +67,8 @@ class FatVolume {
   // the root's label entry (or the first free entry; on FAT32 the root grows
   // when full) and into the boot sector's label field, stamps the entry with
   // `when` (local time) and flushes. A full FAT12/16 root directory raises 67
-  // "Too many files" and nothing is written; a full FAT32 disk raises 61.
+  // "Too many files" and nothing is written; a full FAT32 disk raises 61; a
+  // text that is no volume label raises 64.
   void writeLabel(const Text& label, std::time_t when);
 
  private:

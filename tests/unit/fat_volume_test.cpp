@@ -62,11 +62,13 @@ int failureOf(const std::function<void()>& f) {
       << missing << " is not installed"
 
 TEST(FatVolume, ReadsWhatTheRefereesRead) {
-  REQUIRE_TOOLS("mkfs.fat", "mcopy", "mmd", "mdir", "mlabel", "minfo");
+  REQUIRE_TOOLS("mkfs.fat", "mcopy", "mmd", "mdir", "mlabel", "minfo", "fsck.fat");
   TempDir dir;
   for (const ImageKind& kind : imageKinds()) {
     SCOPED_TRACE(kind.name);
     const std::string image = makeImage(dir, kind);
+    std::string report;
+    EXPECT_EQ(fsckStatus(image, &report), 0) << report;
     putFile(image, "README", "read me");
     putFile(image, "AUTOEXEC.BAT", "@echo off");
     makeDirectory(image, "UTIL");
