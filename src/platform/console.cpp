@@ -129,6 +129,11 @@ void Console::placeCursor(int row, int column) {
   display_.changed();
 }
 
+void Console::endLine() {
+  lineEnd();
+  display_.changed();
+}
+
 std::string Console::rowText(int row) const {
   const auto& r = cells_[row - 1];
   return std::string(r.begin(), r.end());

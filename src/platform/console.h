@@ -65,6 +65,9 @@ class Console {
   // Cursor read-back after a child program: sets cursorRow/cursorColumn
   // directly (row 1..25, column 1..80).
   void placeCursor(int row, int column);
+  // The application's line end (scrolls the text window only), for the
+  // cursor read-back after a child program.
+  void endLine();
 
   const ConsoleState& state() const { return state_; }
   const ScreenCells& cells() const { return cells_; }
