@@ -41,13 +41,14 @@ void ChannelFileStore::deleteFiles(const Text& pattern) {
   HostStatus dir;
   const bool directoryWritable = host_.status(directory, dir) == 0 && dir.writable;
   for (const HostDirectoryItem& item : items) {
-    const Text itemPath = directoryPath.path + item.name;
+    FullPath itemPath = directoryPath;
+    itemPath.path += item.name;
     for (const auto& c : channels_)
-      if (c && c->fullPath == itemPath) raiseError(err::FileAlreadyOpen);
+      if (c && c->fullPath == itemPath.path) raiseError(err::FileAlreadyOpen);
     // The read-only attribute, and a directory that takes no changes, are
     // judged from the mode so that they hold for root as well.
     if (!item.status.writable || !directoryWritable) raiseError(err::PathFileAccessError);
-    if (const int e = host_.remove(directory + "/" + item.name)) raiseError(hostErrorNumber(e, HostOperation::Delete));
+    if (const int e = host_.remove(hostPath(itemPath))) raiseError(hostErrorNumber(e, HostOperation::Delete));
   }
 }
 

@@ -15,7 +15,11 @@ std::string parentOf(const std::string& path) {
 
 std::string baseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-std::string normalised(std::string path) {
+// One slash between parts and none at the end, as the kernel reads a path.
+std::string normalised(const std::string& raw) {
+  std::string path;
+  for (char c : raw)
+    if (c != '/' || path.empty() || path.back() != '/') path += c;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
@@ -37,7 +41,8 @@ void MemoryHostFiles::removeDirectory(const std::string& rawPath) {
   std::erase_if(directories_, [&](const auto& d) { return d.first == path || d.first.rfind(below, 0) == 0; });
 }
 
-void MemoryHostFiles::putFile(const std::string& path, const std::string& bytes, bool writable) {
+void MemoryHostFiles::putFile(const std::string& rawPath, const std::string& bytes, bool writable) {
+  const std::string path = normalised(rawPath);
   makeDirectory(parentOf(path));
   auto& node = files_[path];
   if (!node) node = std::make_shared<Node>();
@@ -54,12 +59,15 @@ void MemoryHostFiles::setWritable(const std::string& rawPath, bool writable) {
 void MemoryHostFiles::failNext(Call call, int errnoValue, int times) { failures_[call] = {errnoValue, times}; }
 
 std::optional<std::string> MemoryHostFiles::file(const std::string& path) const {
-  const auto f = files_.find(path);
+  const auto f = files_.find(normalised(path));
   if (f == files_.end()) return std::nullopt;
   return f->second->bytes;
 }
 
-bool MemoryHostFiles::isWritable(const std::string& path) const {
+bool MemoryHostFiles::isDirectory(const std::string& path) const { return directories_.count(normalised(path)) != 0; }
+
+bool MemoryHostFiles::isWritable(const std::string& rawPath) const {
+  const std::string path = normalised(rawPath);
   if (const auto f = files_.find(path); f != files_.end()) return f->second->writable;
   const auto d = directories_.find(path);
   return d != directories_.end() && d->second;
@@ -80,7 +88,7 @@ int MemoryHostFiles::injected(Call call) {
 }
 
 int MemoryHostFiles::parentError(const std::string& path) const {
-  const std::string parent = parentOf(path);
+  const std::string parent = parentOf(normalised(path));
   if (directories_.count(parent)) return 0;
   return files_.count(parent) ? ENOTDIR : ENOENT;
 }

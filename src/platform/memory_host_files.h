@@ -39,7 +39,7 @@ class MemoryHostFiles : public HostFiles {
 
   // Looking at the result.
   std::optional<std::string> file(const std::string& path) const;
-  bool isDirectory(const std::string& path) const { return directories_.count(path) != 0; }
+  bool isDirectory(const std::string& path) const;
   bool isWritable(const std::string& path) const;
   std::size_t openHandles() const { return handles_.size(); }
   int syncs() const { return syncs_; }

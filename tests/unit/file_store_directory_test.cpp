@@ -1,0 +1,123 @@
+// Deleting by pattern and listing directories through the file channels.
+
+#include <gtest/gtest.h>
+
+#include "file_store_fixture.h"
+
+namespace vs::testing {
+namespace {
+
+using DeleteFiles = FileStoreOnBothBackends;
+VOLSTAMP_ON_BOTH_BACKENDS(DeleteFiles);
+
+TEST_P(DeleteFiles, DeletesNormalFilesMatchingThePattern) {
+  for (const char* name : {"A.FIL", "B.FIL", "C.TXT", "TEMPOR.FIL", ".HIDDEN.FIL", "LONGFILE.NAME.FIL"})
+    backend->put(name, "x");
+  backend->makeDirectory("D.FIL");
+  files.deleteFiles("?.fil");
+  EXPECT_FALSE(backend->read("A.FIL"));
+  EXPECT_FALSE(backend->read("B.FIL"));
+  EXPECT_TRUE(backend->read("TEMPOR.FIL"));
+  files.deleteFiles("*.FIL");
+  EXPECT_FALSE(backend->read("TEMPOR.FIL"));
+  EXPECT_TRUE(backend->read("C.TXT"));
+  EXPECT_TRUE(backend->read(".HIDDEN.FIL"));
+  EXPECT_TRUE(backend->read("LONGFILE.NAME.FIL"));
+  EXPECT_EQ(failureOf([&] { files.deleteFiles("*.FIL"); }), err::FileNotFound) << "directories are not found";
+  files.deleteFiles("C.TXT");
+  EXPECT_FALSE(backend->read("C.TXT"));
+}
+
+TEST_P(DeleteFiles, Failures) {
+  backend->put("TEMPOR.FIL", "x");
+  backend->put("LOCKED.FIL", "x");
+  backend->put(".HIDDEN", "x");
+  backend->makeReadOnly("LOCKED.FIL");
+  struct Case {
+    const char* pattern;
+    int failure;
+  };
+  const Case cases[] = {
+      {"NOTHING.FIL", err::FileNotFound},  {"SUB\\TEMPOR.FIL", err::FileNotFound},
+      {".HIDDEN", err::FileNotFound},      {"LOCKED.FIL", err::PathFileAccessError},
+      {"A:TEMPOR.FIL", err::DeviceUnavailable}, {"Q:TEMPOR.FIL", err::DeviceUnavailable},
+      {"TEMP|OR.FIL", err::BadFileName},   {"", err::BadFileName},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failureOf([&] { files.deleteFiles(c.pattern); }), c.failure) << c.pattern;
+  EXPECT_TRUE(backend->read("LOCKED.FIL"));
+  EXPECT_TRUE(backend->read("TEMPOR.FIL"));
+}
+
+TEST_P(DeleteFiles, OpenFileIsNotDeletedButEarlierMatchesAre) {
+  backend->put("A.FIL", "x");
+  backend->put("B.FIL", "x");
+  backend->put("C.FIL", "x");
+  files.openForReading("b.fil", 1);
+  EXPECT_EQ(failureOf([&] { files.deleteFiles("*.FIL"); }), err::FileAlreadyOpen);
+  EXPECT_FALSE(backend->read("A.FIL"));
+  EXPECT_TRUE(backend->read("B.FIL"));
+  EXPECT_TRUE(backend->read("C.FIL"));
+  files.closeChannel(1);
+  files.deleteFiles("*.FIL");
+  EXPECT_FALSE(backend->read("B.FIL"));
+}
+
+TEST_P(DeleteFiles, ReadOnlyDirectoryKeepsItsFiles) {
+  backend->put("TEMPOR.FIL", "x");
+  backend->makeReadOnly("");
+  EXPECT_EQ(failureOf([&] { files.deleteFiles("TEMPOR.FIL"); }), err::PathFileAccessError);
+  EXPECT_TRUE(backend->read("TEMPOR.FIL"));
+}
+
+using ListFiles = FileStoreOnBothBackends;
+VOLSTAMP_ON_BOTH_BACKENDS(ListFiles);
+
+std::string trimmed(const Console& console, int row) {
+  std::string text = console.rowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+TEST_P(ListFiles, CurrentDriveListsShortNamesOfTheHostDirectory) {
+  for (const char* name : {"README", "AUTOEXEC.BAT", "lower.txt", "LONGFILE.NAME", ".HIDDEN", "BAD+NAME"})
+    backend->put(name, "x");
+  backend->makeDirectory("UTIL");
+  console.moveCursor(7, 1);
+  files.listFiles("*.*");
+  EXPECT_EQ(trimmed(console, 7), "C:\\");
+  EXPECT_EQ(trimmed(console, 8), "AUTOEXEC.BAT      README            UTIL        <DIR> LOWER   .TXT");
+  EXPECT_EQ(trimmed(console, 9), "") << "four entries leave an empty row";
+  EXPECT_EQ(console.rowText(10).substr(0, 1), " ");
+  EXPECT_NE(console.rowText(10).find(" Bytes free"), std::string::npos);
+}
+
+TEST_P(ListFiles, PatternSelectsEntries) {
+  backend->put("A.TXT", "x");
+  backend->put("B.BAT", "x");
+  files.listFiles("C:*.TXT");
+  EXPECT_EQ(trimmed(console, 2), "A       .TXT");
+  console.clearScreen();
+  console.moveCursor(1, 1);
+  EXPECT_EQ(failureOf([&] { files.listFiles("*.COM"); }), err::FileNotFound);
+  EXPECT_EQ(trimmed(console, 1), "C:\\") << "the drive line comes first";
+  EXPECT_EQ(failureOf([&] { files.listFiles("NOSUCH\\*.*"); }), err::FileNotFound);
+}
+
+TEST_P(ListFiles, DiskDrivesListTheirRootWithoutLabelOrHiddenEntries) {
+  drives.listing.entries = {{"DISK0001", "", 0x08}, {"README", "", 0x20}, {"IO", "SYS", 0x07}, {"UTIL", "", 0x10}};
+  drives.listing.bytesPerSector = 512;
+  drives.listing.sectorsPerCluster = 1;
+  drives.listing.freeClusters = 1;
+  files.listFiles("a:");
+  EXPECT_EQ(drives.listedDrive, 'A');
+  EXPECT_EQ(trimmed(console, 1), "A:\\");
+  EXPECT_EQ(trimmed(console, 2), "README            UTIL        <DIR>");
+  EXPECT_EQ(trimmed(console, 3), " 512 Bytes free");
+
+  drives.failure = err::DiskNotReady;
+  EXPECT_EQ(failureOf([&] { files.listFiles("B:"); }), err::DiskNotReady);
+  EXPECT_EQ(failureOf([&] { files.listFiles("Z:"); }), err::DeviceUnavailable);
+}
+
+}  // namespace
+}  // namespace vs::testing
