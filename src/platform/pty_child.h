@@ -1,0 +1,53 @@
+#pragma once
+// One child program on a pseudo-terminal of its own (80 x 25, raw mode, no
+// echo), as its controlling terminal in a new session.
+//
+// The parent keeps a non-blocking handle on the terminal's own side, so the
+// input the child left unread is still there to take back after it ended.
+// A child still running when the object goes away is killed and reaped.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vs {
+
+class PtyChild {
+ public:
+  // Starts `path` with the arguments {path, argument} and the program's
+  // environment in the current directory. Raises Failure 7 when memory or
+  // processes run out, 5 when the program cannot be started for any other
+  // reason (missing, not executable, no terminal to be had); nothing has
+  // run then.
+  PtyChild(const std::string& path, const std::string& argument);
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // The terminal's far side: the child's output is read here, its input
+  // written here. Non-blocking.
+  int masterFd() const { return master_; }
+  // The parent's non-blocking handle on the child's side of the terminal.
+  int terminalFd() const { return terminal_; }
+  // Readable once the child has ended; -1 when the system offers none (then
+  // poll with a timeout and ask hasEnded()).
+  int endFd() const { return pidfd_; }
+
+  // True once the child has ended; it is not reaped yet.
+  bool hasEnded();
+  // Collects the ended child.
+  void reap();
+  // SIGTERM to the child's process group, a short grace, then SIGKILL; reaps.
+  void kill();
+
+ private:
+  void closeAll();
+
+  pid_t pid_ = -1;
+  bool reaped_ = true;
+  int master_ = -1;
+  int terminal_ = -1;
+  int pidfd_ = -1;
+};
+
+}  // namespace vs

@@ -1,0 +1,262 @@
+// The command runner: small child programs stand in for the interpreter
+// (COMSPEC points at them) and show what reaches the screen model, the
+// child's arguments and the key queue.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/pty_command_shell.h"
+#include "platform/signals.h"
+
+namespace vs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string childPath(const std::string& name) { return VOLSTAMP_BUILD_DIR "/test-children/child_" + name; }
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RecordingDisplay : public Display {
+ public:
+  void setCursorVisible(bool visible) override { cursorShown.push_back(visible); }
+  std::vector<bool> cursorShown;
+};
+
+// A queue of key bytes, and optionally a descriptor keys "arrive" on.
+class FakeKeyboard : public Keyboard {
+ public:
+  Text pollKey() override { return {}; }
+  void waitForKey() override {}
+  BreakCheck checkBreak() override { return BreakCheck::None; }
+  void clearQueue() override { queue.clear(); }
+  bool inputRedirected() const override { return false; }
+  std::string takeQueuedBytes() override {
+    std::string bytes;
+    bytes.swap(queue);
+    return bytes;
+  }
+  void requeueBytes(const std::string& bytes) override { queue.insert(0, bytes); }
+  int rawInputFd() const override { return inputFd; }
+
+  std::string queue;
+  int inputFd = -1;
+};
+
+class CommandRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("COMSPEC")) savedComspec_ = old;
+    dir_ = fs::temp_directory_path() / ("volstamp-runner-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    report_ = dir_ / "report";
+    fs::remove(report_);
+    ::setenv("VOLSTAMP_TEST_REPORT", report_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedComspec_)
+      ::setenv("COMSPEC", savedComspec_->c_str(), 1);
+    else
+      ::unsetenv("COMSPEC");
+    ::unsetenv("VOLSTAMP_TEST_REPORT");
+    fs::remove_all(dir_);
+  }
+
+  void useInterpreter(const std::string& path) { ::setenv("COMSPEC", path.c_str(), 1); }
+  void useChild(const std::string& name) { useInterpreter(childPath(name)); }
+
+  int failureOf(const Text& commandLine) {
+    try {
+      shell.runCommand(commandLine);
+    } catch (const Failure& f) {
+      return f.number;
+    }
+    return 0;
+  }
+  std::string trimmedRow(int row) const {
+    std::string text = console.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+  int row() const { return console.state().cursorRow; }
+  int column() const { return console.state().cursorColumn; }
+
+  RecordingDisplay display;
+  Console console{display};
+  FakeKeyboard keyboard;
+  PtyCommandShell shell{console, keyboard};
+  fs::path dir_;
+  fs::path report_;
+
+ private:
+  std::optional<std::string> savedComspec_;
+};
+
+TEST_F(CommandRunnerTest, OutputLandsAtTheCursorWithTeletypeRules) {
+  useChild("print_escaped");
+  console.clearScreen();
+  console.moveCursor(10, 5);
+  shell.runCommand("AB\\r\\nCD\\tE\\bF");
+  EXPECT_EQ(trimmedRow(10), "    AB");
+  EXPECT_EQ(trimmedRow(11), "CD      F");
+  EXPECT_EQ(row(), 11);
+  EXPECT_EQ(column(), 10);
+  EXPECT_EQ(display.cursorShown, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CommandRunnerTest, EscapeSequencesNeverReachTheScreen) {
+  useChild("print_escaped");
+  console.clearScreen();
+  console.printText("keep");
+  shell.runCommand("X\\e[2J\\e[H\\e[31;1mY\\e[0m\\e]0;title\\aZ\\xb0");
+  EXPECT_EQ(trimmedRow(1), "keepXYZ\xb0");
+  for (int r = 2; r <= kRows; ++r) EXPECT_EQ(trimmedRow(r), "") << "row " << r;
+}
+
+TEST_F(CommandRunnerTest, OutputDownToRow25ScrollsTheWindowAndLeavesTheCursorOnRow24) {
+  useChild("print_lines");
+  struct Case {
+    int lines;
+    std::string firstRow, lastFilledRow;
+    int lastFilled;
+  };
+  // 24 lines end on row 25: one line end scrolls rows 1..24. 25 lines have
+  // scrolled the whole screen once already.
+  const Case cases[] = {{24, "line 2", "line 24", 23}, {25, "line 3", "line 25", 23}, {3, "line 1", "line 3", 3}};
+  for (const auto& c : cases) {
+    console.clearScreen();
+    shell.runCommand(std::to_string(c.lines));
+    EXPECT_EQ(trimmedRow(1), c.firstRow) << c.lines;
+    EXPECT_EQ(trimmedRow(c.lastFilled), c.lastFilledRow) << c.lines;
+    EXPECT_EQ(trimmedRow(c.lastFilled + 1), "") << c.lines;
+    EXPECT_EQ(row(), c.lines >= 24 ? 24 : c.lines + 1) << c.lines;
+    EXPECT_EQ(column(), 1) << c.lines;
+  }
+  EXPECT_EQ(trimmedRow(25), "");
+}
+
+TEST_F(CommandRunnerTest, InterpreterGetsItsPathAndTheWholeTailAsOneArgument) {
+  useChild("write_arguments");
+  shell.runCommand(" LABEL.COM A:00000000001 exit");
+  const std::string path = childPath("write_arguments");
+  EXPECT_EQ(readFile(report_), path + '\0' + "/C  LABEL.COM A:00000000001 exit" + '\0');
+
+  shell.runCommand("");
+  EXPECT_EQ(readFile(report_), path + '\0' + "/C " + '\0');
+}
+
+TEST_F(CommandRunnerTest, CommandLineLimitIsCheckedBeforeAnythingRuns) {
+  useChild("write_arguments");
+  EXPECT_EQ(failureOf(std::string(125, 'x')), 5);
+  EXPECT_FALSE(fs::exists(report_));
+  EXPECT_TRUE(display.cursorShown.empty());
+
+  EXPECT_EQ(failureOf(std::string(124, 'x')), 0);
+  const std::string report = readFile(report_);
+  EXPECT_NE(report.find("/C " + std::string(124, 'x') + '\0'), std::string::npos);
+}
+
+TEST_F(CommandRunnerTest, InterpreterThatCannotStartFailsWith5AndShowsNothing) {
+  const fs::path plain = dir_ / "NOTEXEC.COM";
+  std::ofstream(plain) << "#!/bin/sh\necho hi\n";
+  fs::permissions(plain, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path notAProgram = dir_ / "GARBAGE.COM";
+  std::ofstream(notAProgram) << "not a program";
+  fs::permissions(notAProgram, fs::perms::owner_all);
+  const std::string cases[] = {(dir_ / "MISSING.COM").string(), plain.string(), dir_.string(),
+                               notAProgram.string(), ""};
+  for (const auto& interpreter : cases) {
+    useInterpreter(interpreter);
+    console.clearScreen();
+    EXPECT_EQ(failureOf("VOL A:"), 5) << interpreter;
+    for (int r = 1; r <= kRows; ++r) EXPECT_EQ(trimmedRow(r), "") << interpreter;
+  }
+  EXPECT_TRUE(display.cursorShown.empty());
+}
+
+TEST_F(CommandRunnerTest, KeysTheChildLeavesUnreadComeBackInOrder) {
+  useChild("read_one_key");
+  keyboard.queue = "abc\x1b[A";
+  shell.runCommand("");
+  EXPECT_EQ(readFile(report_), "a");
+  EXPECT_EQ(keyboard.queue, "bc\x1b[A");
+
+  // A child that reads nothing gives everything back.
+  useChild("print_lines");
+  keyboard.queue = "xyz";
+  shell.runCommand("1");
+  EXPECT_EQ(keyboard.queue, "xyz");
+}
+
+TEST_F(CommandRunnerTest, KeysTypedWhileItRunsReachAChildThatClosedItsOutput) {
+  int keys[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::write(keys[1], "qz", 2), 2);
+  keyboard.inputFd = keys[0];
+  useChild("read_one_key");
+  shell.runCommand("quiet");
+  EXPECT_EQ(readFile(report_), "q");
+  // The rest is either back in the queue or still waiting in the input.
+  ::fcntl(keys[0], F_SETFL, O_NONBLOCK);
+  char rest[8];
+  const ssize_t left = ::read(keys[0], rest, sizeof rest);
+  EXPECT_EQ(keyboard.queue + (left > 0 ? std::string(rest, static_cast<std::size_t>(left)) : ""), "z");
+  ::close(keys[0]);
+  ::close(keys[1]);
+}
+
+TEST_F(CommandRunnerTest, EndingSignalEndsTheChildThenTheProgram) {
+  signals::install();
+  signals::reset();
+  useChild("end_parent");
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  try {
+    shell.runCommand("");
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  signals::reset();
+  EXPECT_EQ(status, 128 + SIGTERM);
+  // The child ignores SIGTERM: it was killed, not waited for forever.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(InterpreterPathTest, FirstExactComspecEntryElseCommandComInTheWorkingDirectory) {
+  const char* old = std::getenv("COMSPEC");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::unsetenv("COMSPEC");
+  ::setenv("comspec", "/lower/case.com", 1);
+  EXPECT_EQ(interpreterPath("/work/dir"), "/work/dir/COMMAND.COM");
+  EXPECT_EQ(interpreterPath("/"), "/COMMAND.COM");
+  ::setenv("COMSPEC", "/opt/volstamp/COMMAND.COM", 1);
+  EXPECT_EQ(interpreterPath("/work/dir"), "/opt/volstamp/COMMAND.COM");
+  ::setenv("COMSPEC", "\\DOS\\COMMAND.COM", 1);
+  EXPECT_EQ(interpreterPath("/work/dir"), "/work/dir/DOS/COMMAND.COM");
+  ::unsetenv("comspec");
+  if (saved)
+    ::setenv("COMSPEC", saved->c_str(), 1);
+  else
+    ::unsetenv("COMSPEC");
+}
+
+}  // namespace
+}  // namespace vs
