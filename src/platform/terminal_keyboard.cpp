@@ -64,7 +64,9 @@ void TerminalKeyboard::readAvailable() {
 
 void TerminalKeyboard::pump(int timeoutMs) {
   signals::throwIfEnding();
-  if (display_) display_->flush();
+  // Show the screen before waiting on it; a mere look at the input (every
+  // step boundary) leaves the changes to collect.
+  if (display_ && timeoutMs != 0) display_->flush();
   const bool watchInput = inputIsTerminal_ && !inputEnded_;
   int timeout = timeoutMs;
   if (watchInput) {

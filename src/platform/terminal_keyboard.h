@@ -40,8 +40,9 @@ class TerminalKeyboard : public Keyboard {
   int rawInputFd() const override { return inFd_; }
 
   // Takes in what a terminal has sent, waiting up to timeoutMs (-1: until
-  // something arrives) for input or a signal. On redirected input it only
-  // waits: those bytes are read when a key is asked for.
+  // something arrives) for input or a signal; the display is flushed first
+  // unless timeoutMs is 0. On redirected input it only waits: those bytes
+  // are read when a key is asked for.
   void pump(int timeoutMs);
 
   // Keys held at most; further keys are dropped until there is room.

@@ -9,6 +9,20 @@ namespace {
 // Unchanged cells worth rewriting to join two runs: about what a cursor
 // move costs.
 constexpr int kJoinGap = 4;
+// Changed cells beyond the cells a fresh draw would write at which clearing
+// the terminal and drawing anew is the cheaper way.
+constexpr int kClearMargin = 16;
+
+bool clearingIsCheaper(const ScreenCells& want, const ScreenCells& have) {
+  int changed = 0;
+  int drawn = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      changed += want[r][c] != have[r][c];
+      drawn += want[r][c] != ' ';
+    }
+  return changed > drawn + kClearMargin;
+}
 
 }  // namespace
 
@@ -41,9 +55,9 @@ std::string TerminalRenderer::moveTo(int row, int column) {
 
 std::string TerminalRenderer::render(const ScreenCells& cells) {
   std::string out;
-  if (!valid_) {
+  if (!valid_ || clearingIsCheaper(cells, shown_)) {
     // Default colours, cursor home, whole terminal blank.
-    out = "\x1b[0m\x1b[H\x1b[2J";
+    out = valid_ ? "\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
     for (auto& row : shown_) row.fill(' ');
     cursorRow_ = 1;
     cursorColumn_ = 1;

@@ -111,14 +111,25 @@ TEST(TerminalRenderer, OneCellChangeCostsAFewBytes) {
   EXPECT_EQ(renderer.render(cells), "\x1b[6;11HAxB");
 }
 
+TEST(TerminalRenderer, AScreenSwitchClearsInsteadOfOverwritingEveryCell) {
+  TerminalRenderer renderer(GlyphSet::Unicode);
+  ScreenCells cells = blankCells();
+  for (auto& row : cells) row.fill('x');
+  renderer.render(cells);
+  cells = blankCells();
+  cells[0][0] = 'A';
+  EXPECT_EQ(renderer.render(cells), "\x1b[H\x1b[2JA");
+}
+
 TEST(TerminalRenderer, RandomChangesReplayToTheModel) {
   TerminalRenderer renderer(GlyphSet::Unicode);
   ReplayTerminal term;
   ScreenCells cells = blankCells();
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {
-    const int changes = static_cast<int>(rng() % 60);
-    for (int i = 0; i < changes; ++i) cells[rng() % kRows][rng() % kColumns] = static_cast<unsigned char>(rng() % 256);
+    const int changes = static_cast<int>(rng() % 60) + (round % 10 == 9 ? 2000 : 0);
+    for (int i = 0; i < changes; ++i)
+      cells[rng() % kRows][rng() % kColumns] = static_cast<unsigned char>(rng() % 3 == 0 ? ' ' : rng() % 256);
     term.play(renderer.render(cells));
     if (round == 25) {
       renderer.invalidate();  // a full repaint must come out right as well
