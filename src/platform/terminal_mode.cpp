@@ -27,6 +27,7 @@ constexpr char kHideCursor[] = "\x1b[?25l";
 // calls).
 struct ActiveSession {
   volatile std::sig_atomic_t active = 0;
+  pid_t owner = 0;  // a forked child must not reset its parent's terminal
   int inFd = -1;
   int outFd = -1;
   bool haveModes = false;
@@ -40,7 +41,7 @@ std::terminate_handler previousTerminate = nullptr;
 struct sigaction stopAction {};
 
 void restoreNow() {
-  if (g.active == 0) return;
+  if (g.active == 0 || getpid() != g.owner) return;
   g.active = 0;
   if (g.haveModes) tcsetattr(g.inFd, TCSADRAIN, &g.saved);
   if (g.outputIsTerminal) [[maybe_unused]] auto w = ::write(g.outFd, kShowCursor, sizeof kShowCursor - 1);
@@ -151,6 +152,7 @@ void TerminalSession::open() {
     previousTerminate = std::set_terminate(restoreOnTerminate);
   }
   restoreNow();  // a session opened before this one
+  g.owner = getpid();
   g.inFd = inFd_;
   g.outFd = outFd_;
   g.outputIsTerminal = outputIsTerminal_;
