@@ -36,6 +36,7 @@ class MemoryHostFiles : public HostFiles {
   void setReadOnlyFileSystem(bool readOnly) { readOnlyFileSystem_ = readOnly; }
   // The next `times` calls of that kind fail with the errno (-1: all of them).
   void failNext(Call call, int errnoValue, int times = 1);
+  void clearFailures() { failures_.clear(); }
 
   // Looking at the result.
   std::optional<std::string> file(const std::string& path) const;

@@ -45,13 +45,17 @@ void TempDirectory::setMode(const std::string& name, unsigned mode) const {
 }
 
 SmallTmpfs::SmallTmpfs(unsigned long bytes, unsigned inodes) {
-  std::string options = "size=" + std::to_string(bytes);
-  if (inodes > 0) options += ",nr_inodes=" + std::to_string(inodes);
-  mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+  options_ = "size=" + std::to_string(bytes);
+  if (inodes > 0) options_ += ",nr_inodes=" + std::to_string(inodes);
+  mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options_.c_str()) == 0;
 }
 
 SmallTmpfs::~SmallTmpfs() {
   if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+}
+
+bool SmallTmpfs::remountReadOnly() const {
+  return ::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
 }
 
 void SmallTmpfs::fill(const std::string& name) const {

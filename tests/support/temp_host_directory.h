@@ -39,9 +39,12 @@ class SmallTmpfs {
   const TempDirectory& directory() const { return dir_; }
   // Fills the rest of the file system with one file of that name.
   void fill(const std::string& name) const;
+  // Makes the file system read-only, as a write-protected disk.
+  bool remountReadOnly() const;
 
  private:
   TempDirectory dir_;
+  std::string options_;
   bool mounted_ = false;
 };
 
