@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libvolstamp_test_support.a"
-)

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/tests/scenario_tests[1]_tests.cmake")
-  include("/work/main/build/tests/scenario_tests[1]_tests.cmake")
-else()
-  add_test(scenario_tests_NOT_BUILT scenario_tests_NOT_BUILT)
-endif()
