@@ -131,9 +131,10 @@ bool writeNewFile(const char* path, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
+  // An image name that looks like an option is more likely a slip.
+  if (argc < 2 || argc > 3 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: mkfloppy IMAGE [360|720|1200|1440|2880]\n");
-    return 2;
+    return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
   }
   const auto format = formatNamed(argc == 3 ? argv[2] : "1440");
   if (!format) {
