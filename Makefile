@@ -2,6 +2,7 @@
 #   make run   builds VOLSTAMP and starts it (on demo floppy images in demo/
 #              when no drive is configured)
 #   make test  builds everything and runs every test
+#   make fuzz  runs every fuzz target for FUZZ_SECONDS (default 60) each
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -11,7 +12,14 @@ WERROR := $(if $(CI),ON,OFF)
 
 CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVOLSTAMP_WERROR=$(WERROR)
 
-.PHONY: all build run test bench fuzz clean
+# The fuzz targets: a clang build of their own (libFuzzer, ASan, UBSan).
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_QUICK_SECONDS ?= 5
+FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DVOLSTAMP_FUZZ=ON -DVOLSTAMP_WERROR=$(WERROR)
+
+.PHONY: all build run test bench fuzz fuzz-build clean
 
 all: build
 
@@ -24,11 +32,24 @@ build: $(BUILD_DIR)/CMakeCache.txt
 run: build
 	@./tools/run-demo.sh $(BUILD_DIR)
 
-test: build
+# Every fuzz target also runs a few seconds on its committed corpus.
+test: build fuzz-build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_QUICK_SECONDS) quick
+
+$(FUZZ_BUILD_DIR)/CMakeCache.txt:
+	$(FUZZ_CONFIGURE)
+
+fuzz-build: $(FUZZ_BUILD_DIR)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_targets
+
+# New inputs are kept in $(FUZZ_BUILD_DIR)/corpus-NAME, findings in
+# $(FUZZ_BUILD_DIR)/fuzz-findings.
+fuzz: fuzz-build
+	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) keep
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -1,0 +1,13 @@
+#pragma once
+// Reading the label out of the command interpreter's VOL report.
+
+#include "platform/text.h"
+
+namespace vs {
+
+// The report is trusted only in its two known lengths (37 bytes: the label
+// line; 73 bytes: the label line and the serial-number line); the label
+// stands at characters 25 to 35. "" for a report of any other length.
+Text volumeLabelFromReport(const Text& report);
+
+}  // namespace vs
