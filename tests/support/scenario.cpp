@@ -1,8 +1,17 @@
 #include "scenario.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
 #include "platform/channel_file_store.h"
+#include "platform/disk_drives.h"
 #include "platform/drives.h"
 #include "platform/memory_host_files.h"
+#include "platform/posix_host_files.h"
+#include "platform/pty_command_shell.h"
+#include "temp_host_directory.h"
 
 namespace vs::testing {
 
@@ -24,19 +33,70 @@ std::string pathOf(const std::string& name) { return std::string(kCurrentDirecto
 
 class ScenarioFiles {
  public:
-  explicit ScenarioFiles(Console& console) : store(host, drives, console, kCurrentDirectory) {
-    host.makeDirectory(kCurrentDirectory);
+  ScenarioFiles(Console& console, Platform platform) {
+    if (platform == Platform::InMemory) {
+      memory = std::make_unique<MemoryHostFiles>();
+      memory->makeDirectory(kCurrentDirectory);
+      store = std::make_unique<ChannelFileStore>(*memory, fakeDrives, console, kCurrentDirectory);
+    } else {
+      // The interpreter runs in the program's working directory, which is
+      // the current drive's directory.
+      real = std::make_unique<TempDirectory>();
+      previousDirectory = ::getcwd(nullptr, 0);
+      if (::chdir(real->path().c_str()) != 0) throw std::runtime_error("chdir");
+      store = std::make_unique<ChannelFileStore>(posix, mappedDrives, console, real->path());
+    }
   }
-  MemoryHostFiles host;
-  FakeDiskDrives drives;
-  ChannelFileStore store;
+  ~ScenarioFiles() {
+    store.reset();
+    if (previousDirectory) {
+      [[maybe_unused]] int ignored = ::chdir(previousDirectory);
+      std::free(previousDirectory);
+    }
+  }
+
+  void put(const std::string& name, const std::string& bytes) {
+    if (memory)
+      memory->putFile(pathOf(name), bytes);
+    else
+      real->write(name, bytes);
+  }
+  std::optional<std::string> get(const std::string& name) const {
+    return memory ? memory->file(pathOf(name)) : real->read(name);
+  }
+  void makeReadOnly(const std::string& name) {
+    if (memory)
+      memory->setWritable(pathOf(name), false);
+    else
+      real->setMode(name, 0444);
+  }
+
+  std::unique_ptr<MemoryHostFiles> memory;
+  FakeDiskDrives fakeDrives;
+  std::unique_ptr<TempDirectory> real;
+  PosixHostFiles posix;
+  MappedDiskDrives mappedDrives;
+  char* previousDirectory = nullptr;
+  std::unique_ptr<ChannelFileStore> store;
 };
 
-Scenario::Scenario()
-    : disk_(std::make_unique<ScenarioFiles>(console)),
-      files(disk_->store),
+namespace {
+
+CommandShell& shellFor(Platform platform, FakeShell& fake, std::unique_ptr<CommandShell>& real, Console& console,
+                       Keyboard& keyboard) {
+  if (platform == Platform::InMemory) return fake;
+  real = std::make_unique<PtyCommandShell>(console, keyboard);
+  return *real;
+}
+
+}  // namespace
+
+Scenario::Scenario(Platform platform)
+    : disk_(std::make_unique<ScenarioFiles>(console, platform)),
+      files(*disk_->store),
       trap(console, keyboard, clock, files),
-      runner(Services{console, keyboard, clock, files, shell, trap}) {
+      runner(Services{console, keyboard, clock, files, shellFor(platform, shell, realShell_, console, keyboard),
+                      trap}) {
   registerFlows(runner);
 }
 
@@ -69,11 +129,11 @@ std::string Scenario::trimmedRow(int r) const {
   return text;
 }
 
-void Scenario::putFile(const std::string& name, const std::string& bytes) { disk_->host.putFile(pathOf(name), bytes); }
+void Scenario::putFile(const std::string& name, const std::string& bytes) { disk_->put(name, bytes); }
 
-std::optional<std::string> Scenario::file(const std::string& name) const { return disk_->host.file(pathOf(name)); }
+std::optional<std::string> Scenario::file(const std::string& name) const { return disk_->get(name); }
 
-void Scenario::setReadOnly(const std::string& name) { disk_->host.setWritable(pathOf(name), false); }
+void Scenario::setReadOnly(const std::string& name) { disk_->makeReadOnly(name); }
 
 void Scenario::prepareNormalStart(const std::string& stored) {
   putFile("LASTVOL.NUM", stored);

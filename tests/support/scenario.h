@@ -15,9 +15,14 @@ namespace vs::testing {
 
 class ScenarioFiles;
 
+// Where a scenario's files, disks and commands are: all in memory with a
+// recording command shell, or a real temporary current directory, the
+// drives VOLSTAMP_DRIVE_A/B name and the bundled interpreter on a pty.
+enum class Platform { InMemory, RealDisks };
+
 class Scenario {
  public:
-  Scenario();
+  explicit Scenario(Platform platform = Platform::InMemory);
   ~Scenario();
 
   // Runs the program from start-up; the exit status, or nothing when the
@@ -52,6 +57,7 @@ class Scenario {
   FakeShell shell;
 
  private:
+  std::unique_ptr<CommandShell> realShell_;
   std::unique_ptr<ScenarioFiles> disk_;
 
  public:
