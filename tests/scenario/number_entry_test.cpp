@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/memory_host_files.h"
 #include "scenario.h"
 
 namespace vs::testing {
@@ -115,6 +118,25 @@ TEST(Retrieval, DamagedOrEmptyRecords) {
     EXPECT_EQ(s.app().startNumber, "") << c.name;
     EXPECT_EQ(labelShown(s), c.label) << c.name;
   }
+}
+
+TEST(Retrieval, FileThatCannotBeOpenedShowsTwoPromptsAndKeepsStartNumber) {
+  Scenario s;
+  s.prepareNormalStart(record("00000000042"));
+  std::vector<std::string> prompts;
+  s.keyboard.onWait = [&] { prompts.push_back(s.at(13, 18, 54)); };
+  s.keyboard.script({});
+  EXPECT_FALSE(s.run());
+  s.app().startNumber = "00000000007";  // from an earlier labeling start
+  s.memoryHost().failNext(MemoryHostFiles::Call::Open, EIO);
+  s.keyboard.script({"G", "1", "2", "c"});
+  EXPECT_FALSE(s.runFrom({FlowId::MainMenu, "poll menu key"}));
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0], "      Disk Drive Not Responding  Press Enter          ");  // the open
+  EXPECT_EQ(prompts[1], " UNKNOWN ERROR OCCURANCE CHECK SYSTEM  Press Enter    ");  // the load: 52
+  EXPECT_EQ(s.at(15, 34, 11), std::string(11, ' '));  // blanked by the labeling start
+  EXPECT_EQ(s.app().startNumber, "00000000007");
+  EXPECT_EQ(s.at(13, 51, 11), "00000000007");
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ void Scenario::putFile(const std::string& name, const std::string& bytes) { disk
 
 std::optional<std::string> Scenario::file(const std::string& name) const { return disk_->get(name); }
 
+MemoryHostFiles& Scenario::memoryHost() { return *disk_->memory; }
+
 void Scenario::setReadOnly(const std::string& name) { disk_->makeReadOnly(name); }
 
 void Scenario::prepareNormalStart(const std::string& stored) {

@@ -14,6 +14,11 @@
 namespace vs::testing {
 
 class ScenarioFiles;
+}  // namespace vs::testing
+namespace vs {
+class MemoryHostFiles;
+}
+namespace vs::testing {
 
 // Where a scenario's files, disks and commands are: all in memory with a
 // recording command shell, or a real temporary current directory, the
@@ -44,7 +49,8 @@ class Scenario {
   void putFile(const std::string& name, const std::string& bytes);
   std::optional<std::string> file(const std::string& name) const;
   void setReadOnly(const std::string& name);
-  ScenarioFiles& disk() { return *disk_; }
+  // The in-memory host, to make faults happen (InMemory scenarios only).
+  MemoryHostFiles& memoryHost();
 
   // Start-up straight through the three-second pause: a stored number file
   // and a clock that moves one second a reading.
