@@ -7,7 +7,9 @@ set -euo pipefail
 BUILD=$(cd "${1:?build directory}" && pwd)
 VOLSTAMP="$BUILD/volstamp"
 MKFLOPPY="$BUILD/mkfloppy"
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
+export LC_ALL=C.UTF-8 LANG=C.UTF-8 MTOOLS_SKIP_CHECK=1
+# The program's own default (the bundled interpreter) is what is tested.
+unset COMSPEC TMUX
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/volstamp-e2e.XXXXXX")
 SOCKET="vs-e2e-$$-$RANDOM"
@@ -35,6 +37,12 @@ e2e_start() {
   "${TMUX_CMD[@]}" new-session -d -s main -x "$cols" -y "$rows" -c "$WORK" \
     "env VOLSTAMP_DRIVE_A='$VOLSTAMP_DRIVE_A' VOLSTAMP_DRIVE_B='$VOLSTAMP_DRIVE_B' $*; echo \"EXIT=\$?\" > '$WORK/.status'; stty -a > '$WORK/.stty' 2>&1; sleep 600"
   "${TMUX_CMD[@]}" set-option -t main remain-on-exit on >/dev/null
+}
+
+# Ends the pane and forgets the last run's status, for another e2e_start.
+e2e_stop() {
+  "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
+  rm -f "$WORK/.status" "$WORK/.stty"
 }
 
 e2e_keys() { "${TMUX_CMD[@]}" send-keys -t main "$@"; }
@@ -76,11 +84,16 @@ e2e_assert_terminal_restored() {
   return 0
 }
 
-# Expects row N to hold `text` from column C.
+# Expects row N to hold `text` from column C, allowing the screen up to two
+# seconds to get there (a screen is drawn line by line).
 e2e_expect_at() {
-  local row=$1 col=$2 text=$3 line
-  line=$(e2e_row "$row")
-  [[ "${line:$((col - 1)):${#text}}" == "$text" ]] || fail "row $row column $col: expected '$text', got '$line'"
+  local row=$1 col=$2 text=$3 line i
+  for ((i = 0; i < 40; i++)); do
+    line=$(e2e_row "$row")
+    [[ "${line:$((col - 1)):${#text}}" == "$text" ]] && return 0
+    sleep 0.05
+  done
+  fail "row $row column $col: expected '$text', got '$line'"
 }
 
 # The pid of the program running in the pane (a child of the pane's shell).
@@ -91,3 +104,81 @@ e2e_pid() {
 }
 
 e2e_stored_number() { od -An -c "$WORK/LASTVOL.NUM" | tr -d ' \n'; }
+
+# Runs "$@" until it succeeds, pressing KEY before each try: a wait for any
+# key ignores the keys typed before it began, so one press can be too early.
+e2e_press_until() {
+  local key=$1 i j
+  shift
+  for ((i = 0; i < 10; i++)); do
+    e2e_keys "$key"
+    for ((j = 0; j < 20; j++)); do
+      "$@" && return 0
+      sleep 0.05
+    done
+  done
+  fail "pressing $key never led to: $*"
+}
+e2e_shows() { e2e_screen | grep -qF -- "$1"; }
+e2e_ended() { [[ -s "$WORK/.status" ]]; }
+
+# Starts the program on its normal path (LASTVOL.NUM present, holding
+# NUMBER, default 00000000001) and waits for the main menu.
+e2e_start_at_menu() {
+  [[ -e "$WORK/LASTVOL.NUM" ]] || printf '\x0b\x00%s' "${1:-00000000001}" > "$WORK/LASTVOL.NUM"
+  e2e_start "$VOLSTAMP"
+  e2e_wait_for "MAIN MENU" 10
+}
+
+# From the main menu: "D", then the drive's letter; back at the main menu.
+e2e_choose_drive() {
+  e2e_keys D
+  e2e_wait_for "Press Key Indicating Drive Choice [A] [B]"
+  e2e_keys "$1"
+  e2e_wait_for "MAIN MENU"
+}
+
+# Makes a blank 1.44 MB FAT12 image $WORK/NAME, labeled LABEL when given.
+e2e_image() {
+  local img="$WORK/$1"
+  "$MKFLOPPY" "$img" 1440 >/dev/null || fail "mkfloppy $img"
+  if [[ -n ${2:-} ]]; then mlabel -i "$img" "::$2" || fail "mlabel $img ::$2"; fi
+}
+
+# The volume label of an image as mlabel reads it; "" when it has none.
+e2e_label_of() { mlabel -s -i "$1" :: | sed -n 's/^ Volume label is \([^ ]*\).*/\1/p'; }
+
+e2e_expect_label() {
+  local got
+  got=$(e2e_label_of "$1")
+  [[ "$got" == "$2" ]] || fail "label of $1: expected '$2', got '$got'"
+}
+
+# fsck.fat -n finds the image clean (it exits non-zero on any fault).
+e2e_expect_clean() {
+  local out
+  out=$(fsck.fat -n "$1" 2>&1) || fail "fsck.fat -n $1: $out"
+}
+
+# Overwrites the 11 name bytes of the root directory's label entry (the
+# image must be labeled already) with the bytes of printf FORMAT, so that a
+# label can hold what no labeling tool writes.
+e2e_patch_label() {
+  local img=$1 format=$2 bps res fats fatsize entries root off attr i
+  bps=$(od -An -tu2 -j11 -N2 "$img")
+  res=$(od -An -tu2 -j14 -N2 "$img")
+  fats=$(od -An -tu1 -j16 -N1 "$img")
+  entries=$(od -An -tu2 -j17 -N2 "$img")
+  fatsize=$(od -An -tu2 -j22 -N2 "$img")
+  root=$(((res + fats * fatsize) * bps))
+  for ((i = 0; i < entries; i++)); do
+    off=$((root + 32 * i))
+    attr=$(od -An -tu1 -j$((off + 11)) -N1 "$img")
+    if ((attr != 0x0f && (attr & 0x18) == 0x08)); then
+      [[ $(printf "$format" | wc -c) == 11 ]] || fail "patch label: not 11 bytes"
+      printf "$format" | dd of="$img" bs=1 seek="$off" conv=notrunc status=none
+      return 0
+    fi
+  done
+  fail "patch label: $img has no label entry"
+}

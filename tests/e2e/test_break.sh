@@ -8,8 +8,7 @@ e2e_wait_for "MAIN MENU" 8
 e2e_keys C-c
 e2e_wait_for "*Break*"
 e2e_wait_for "Hit any key to return to system"
-sleep 0.5
-e2e_keys x
+e2e_press_until x e2e_ended
 [[ "$(e2e_status)" == 0 ]] || fail "exit status"
 e2e_assert_terminal_restored
 echo "break key: ok"

@@ -11,17 +11,16 @@ e2e_expect_at 8 26 "Northfield Office Systems Group"
 e2e_expect_at 10 31 "Voice  "
 e2e_expect_at 12 31 "  Fax  "
 e2e_expect_at 19 18 "don't supply sequential labels."
+
+e2e_press_until Space e2e_shows "This application will expect to find the external DOS command"
+# The start-up check wrote the file before the introduction's wait ended.
 [[ "$(od -An -tx1 "$WORK/LASTVOL.NUM" | tr -d ' \n')" == "0b003030303030303030303031" ]] ||
   fail "LASTVOL.NUM: $(od -An -tx1 "$WORK/LASTVOL.NUM")"
-
-e2e_keys Space
-e2e_wait_for "This application will expect to find the external DOS command"
 e2e_expect_at 3 24 "STEPWISE FLOPPY VOLUME NAME STAMP"
 e2e_expect_at 21 10 "designed with Zero Doc Operating System perameters."
 e2e_expect_at 23 18 "Watch For Other Tidy Desk Tools In The Future"
 
-e2e_keys Enter
-e2e_wait_for "MAIN MENU"
+e2e_press_until Enter e2e_shows "MAIN MENU"
 e2e_expect_at 3 24 "STEPWISE FLOPPY VOLUME NAME STAMP"
 e2e_expect_at 5 36 "MAIN MENU"
 e2e_expect_at 8 18 "[D] Select Drive To Do Auto Label In [A] [B]"
