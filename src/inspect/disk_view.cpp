@@ -4,6 +4,7 @@
 
 #include "flow/flows.h"
 #include "flow/screens.h"
+#include "inspect/vol_report.h"
 
 namespace vs {
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr const char* kReportFile = "TEMPOR.FIL";
 constexpr int kChannel = 1;
-// The two report lengths read: a label line, and a label line with the
-// serial-number line.
-constexpr int kShortReport = 37;
-constexpr int kLongReport = 73;
 
 }  // namespace
 
@@ -42,12 +39,12 @@ const Flow& diskViewFlow() {
             a.volOutput = "";
             a.files.openForReading(kReportFile, kChannel);
           }),
-          If([](App& a) { return a.files.fileLength(kChannel) == kShortReport; },
-             [](App& a) { a.volOutput = a.files.readBytes(kShortReport, kChannel); }),
-          If([](App& a) { return a.files.fileLength(kChannel) == kLongReport; },
-             [](App& a) { a.volOutput = a.files.readBytes(kLongReport, kChannel); }),
+          If([](App& a) { return a.files.fileLength(kChannel) == kShortVolReport; },
+             [](App& a) { a.volOutput = a.files.readBytes(kShortVolReport, kChannel); }),
+          If([](App& a) { return a.files.fileLength(kChannel) == kLongVolReport; },
+             [](App& a) { a.volOutput = a.files.readBytes(kLongVolReport, kChannel); }),
           Do([](App& a) { a.files.closeChannel(kChannel); }),
-          Do([](App& a) { a.volLabel = a.volOutput.size() < 25 ? Text() : a.volOutput.substr(24, 11); }),
+          Do([](App& a) { a.volLabel = volumeLabelFromReport(a.volOutput); }),
           Do([](App& a) { a.startNumber = a.volLabel; }),
           Do([](App& a) { a.console.moveCursor(18, 36); }),
           Do([](App& a) { a.console.printLine(a.startNumber); }),

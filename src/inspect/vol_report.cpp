@@ -4,15 +4,13 @@ namespace vs {
 
 namespace {
 
-constexpr std::size_t kShortReport = 37;
-constexpr std::size_t kLongReport = 73;
 constexpr std::size_t kLabelStart = 24;  // 0-based: character 25
 constexpr std::size_t kLabelLength = 11;
 
 }  // namespace
 
 Text volumeLabelFromReport(const Text& report) {
-  if (report.size() != kShortReport && report.size() != kLongReport) return Text();
+  if (report.size() != kShortVolReport && report.size() != kLongVolReport) return Text();
   return report.substr(kLabelStart, kLabelLength);
 }
 
