@@ -175,8 +175,8 @@ e2e_patch_label() {
     off=$((root + 32 * i))
     attr=$(od -An -tu1 -j$((off + 11)) -N1 "$img")
     if ((attr != 0x0f && (attr & 0x18) == 0x08)); then
-      [[ $(printf "$format" | wc -c) == 11 ]] || fail "patch label: not 11 bytes"
-      printf "$format" | dd of="$img" bs=1 seek="$off" conv=notrunc status=none
+      [[ $(printf %b "$format" | wc -c) == 11 ]] || fail "patch label: not 11 bytes"
+      printf %b "$format" | dd of="$img" bs=1 seek="$off" conv=notrunc status=none
       return 0
     fi
   done
