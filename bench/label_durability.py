@@ -1,0 +1,83 @@
+"""The durable label write, side by side: the bundled interpreter running
+LABEL.COM exactly as the program runs it, LABEL.COM alone, and the peers'
+tools followed by a sync of the image's file system. Each contender has its
+own 1.44 MB image; the order rotates every round, and every round writes a
+new label so that no tool can skip an unchanged one."""
+
+import os
+import shlex
+import subprocess
+
+from bench_support import label_of, spread, median
+from timed_command import run_timed, sh_line
+
+MTOOLS_ENV = {"MTOOLS_SKIP_CHECK": "1"}
+
+
+def contenders(build, ws, env):
+    images = {name: ws.floppy(name + ".img") for name in ("interp", "label", "fatlabel", "mlabel")}
+
+    def interp(label):
+        e = dict(env, VOLSTAMP_DRIVE_A=images["interp"])
+        return [build.command_com, f"/C  LABEL.COM A:{label} exit"], e
+
+    def label_alone(label):
+        e = dict(env, VOLSTAMP_DRIVE_A=images["label"])
+        return [build.label_com, f"A:{label}", "exit"], e
+
+    def fatlabel(label):
+        img = shlex.quote(images["fatlabel"])
+        return sh_line(f"fatlabel {img} {label} && sync -f {img}"), env
+
+    def mlabel(label):
+        img = shlex.quote(images["mlabel"])
+        return sh_line(f"mlabel -i {img} ::{label} && sync -f {img}"), dict(env, **MTOOLS_ENV)
+
+    return images, [
+        ("interpreter: COMMAND.COM /C LABEL.COM", "interp", interp),
+        ("LABEL.COM alone", "label", label_alone),
+        ("fatlabel IMAGE LABEL && sync -f", "fatlabel", fatlabel),
+        ("mlabel -i IMAGE ::LABEL && sync -f", "mlabel", mlabel),
+    ]
+
+
+def read_back(image):
+    out = subprocess.run(["mlabel", "-s", "-i", image, "::"], capture_output=True, text=True,
+                         env=dict(os.environ, **MTOOLS_ENV)).stdout
+    return out.strip().rsplit(" ", 1)[-1]
+
+
+def fsck_clean(image):
+    return subprocess.run(["fsck.fat", "-n", image], capture_output=True).returncode == 0
+
+
+def run(build, ws, rounds, report):
+    env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    images, lines = contenders(build, ws, env)
+    times = {key: [] for _, key, _ in lines}
+    peaks = {key: 0 for _, key, _ in lines}
+    failures = {key: 0 for _, key, _ in lines}
+    # One unmeasured round first: the images' blocks into the page cache.
+    for r in range(rounds + 1):
+        label = label_of(1000 + r)
+        order = lines[r % len(lines):] + lines[:r % len(lines)]
+        for _, key, make in order:
+            argv, e = make(label)
+            seconds, status, peak = run_timed(argv, e)
+            if r == 0:
+                continue
+            times[key].append(seconds)
+            peaks[key] = max(peaks[key], peak)
+            failures[key] += status != 0
+    last = label_of(1000 + rounds)
+
+    base = median(times["fatlabel"])
+    report.section(f"Durable label write on a 1.44 MB image ({rounds} rounds each; ms: median (p25-p75, min, max))")
+    report.row("contender", "time ms", "x fatlabel", "peak KiB", "read back / fsck")
+    for name, key, _ in lines:
+        ok = "ok" if read_back(images[key]) == last and fsck_clean(images[key]) else "WRONG"
+        if failures[key]:
+            ok += f", {failures[key]} runs failed"
+        report.row(name, spread(times[key], 1000.0, "{:.2f}"), f"{median(times[key]) / base:.2f}",
+                   str(peaks[key]), ok)
+    return {"times": times, "peaks": peaks}

@@ -1,0 +1,63 @@
+"""Runs the benchmarks and prints their tables. Figures only: nothing here
+passes or fails.
+
+Usage: volstamp_bench.py BUILD_DIR [--soak]
+Settings from the environment: IDLE_SECONDS (10), PAUSE_RUNS (5),
+ROUNDS (30, durable writes), CYCLES (30, label apply cycles),
+SOAK_LABELS (10000), SOAK_BATCH (10), KEEP_WORK (set: keep the scratch
+images)."""
+
+import os
+import platform
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import label_durability  # noqa: E402
+import program_tour  # noqa: E402
+import soak  # noqa: E402
+from bench_support import Build, Workspace, filesystem_of  # noqa: E402
+from report import Report  # noqa: E402
+
+
+class Settings:
+    def __init__(self):
+        self.idle_seconds = float(os.environ.get("IDLE_SECONDS", "10"))
+        self.pause_runs = max(1, int(os.environ.get("PAUSE_RUNS", "5")))
+        self.rounds = max(1, int(os.environ.get("ROUNDS", "30")))
+        self.cycles = max(1, int(os.environ.get("CYCLES", "30")))
+        self.soak_labels = int(os.environ.get("SOAK_LABELS", "10000"))
+        self.soak_batch = max(1, int(os.environ.get("SOAK_BATCH", "10")))
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    build = Build(argv[1])
+    if build.missing():
+        print("not built: " + ", ".join(build.missing()), file=sys.stderr)
+        return 1
+    settings = Settings()
+    ws = Workspace(build, "soak" if "--soak" in argv else "bench")
+    report = Report()
+    started = time.perf_counter()
+    try:
+        if "--soak" in argv:
+            soak.run(build, ws, settings.soak_labels, settings.soak_batch, report)
+        else:
+            label_durability.run(build, ws, settings.rounds, report)
+            program_tour.run(build, ws, settings, report)
+    finally:
+        if not os.environ.get("KEEP_WORK"):
+            ws.remove()
+    print(f"VOLSTAMP benchmarks, {time.strftime('%Y-%m-%d %H:%M')}, {platform.machine()}, "
+          f"{os.cpu_count()} CPUs, images on {filesystem_of(build.dir)}, build {build.dir}")
+    sys.stdout.write(report.render())
+    print(f"\n(run took {time.perf_counter() - started:.0f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
