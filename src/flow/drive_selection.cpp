@@ -12,27 +12,27 @@ const Flow& driveSelectionFlow() {
       {
           // Every poll lands in driveLetter; leaving with "Q" puts back the
           // drive chosen before, so a "Q" is never taken for a drive.
-          Do([](App& a) { a.driveBeforeSelection = a.driveLetter; }),
-          Do([](App& a) { a.console.moveCursor(13, 20); }),
-          Do([](App& a) { a.console.printLine(Text(50, ' ')); }),
-          Do([](App& a) { a.console.moveCursor(13, 20); }),
-          Do([](App& a) { a.console.printLine("Press Key Indicating Drive Choice [A] [B]"); }),
+          Do("remember the chosen drive", [](App& a) { a.driveBeforeSelection = a.driveLetter; }),
+          Do("move to the prompt line", [](App& a) { a.console.moveCursor(13, 20); }),
+          Do("blank the prompt line", [](App& a) { a.console.printLine(Text(50, ' ')); }),
+          Do("move to the prompt", [](App& a) { a.console.moveCursor(13, 20); }),
+          Do("ask for the drive", [](App& a) { a.console.printLine("Press Key Indicating Drive Choice [A] [B]"); }),
 
-          labelled("poll drive key",
-                   If([](App& a) { return a.labelLoopKey == "C"; }, [](App& a) { a.driveDetourFlag = "1"; })),
-          Do([](App& a) { a.driveLetter = a.poll(); }),
-          If([](App& a) { return a.driveLetter == "A"; }, GoTo(FlowId::MainMenu)),
-          If([](App& a) { return a.driveLetter == "B"; }, GoTo(FlowId::MainMenu)),
-          If([](App& a) { return a.driveLetter == "Q"; },
+          If("note a detour from the labeling loop", [](App& a) { return a.labelLoopKey == "C"; },
+             [](App& a) { a.driveDetourFlag = "1"; }),
+          Do("poll the drive key", [](App& a) { a.driveLetter = a.poll(); }),
+          If("drive A chosen", [](App& a) { return a.driveLetter == "A"; }, GoTo(FlowId::MainMenu)),
+          If("drive B chosen", [](App& a) { return a.driveLetter == "B"; }, GoTo(FlowId::MainMenu)),
+          If("quit on Q, keeping the drive chosen before", [](App& a) { return a.driveLetter == "Q"; },
              [](App& a) {
                a.driveLetter = a.driveBeforeSelection;
                return Next::transfer(FlowId::TerminateDialog);
              }),
-          If([](App& a) { return a.driveLetter == "R"; }, [](App& a) { a.driveLetter = "A"; }),
-          If([](App& a) { return a.driveLetter == "A"; }, GoTo(FlowId::MainMenu)),
-          Jump("poll drive key"),
+          If("take R for drive A", [](App& a) { return a.driveLetter == "R"; }, [](App& a) { a.driveLetter = "A"; }),
+          If("return with drive A", [](App& a) { return a.driveLetter == "A"; }, GoTo(FlowId::MainMenu)),
+          Jump("poll again", "note a detour from the labeling loop"),
       },
-      {FlowId::DriveSelection, "poll drive key"}};
+      {FlowId::DriveSelection, "note a detour from the labeling loop"}};
   return flow;
 }
 

@@ -22,29 +22,31 @@ const Flow& mainMenuFlow() {
   static const Flow flow{
       FlowId::MainMenu,
       {
-          Do([](App& a) { a.menuKey = ""; }),
-          Do([](App& a) { a.entryKey = ""; }),
-          Do([](App& a) { a.labelLoopKey = ""; }),
-          Do([](App& a) { a.retrieveKey = ""; }),
-          If([](App& a) { return a.resumeFlag == "A"; }, GoTo(FlowId::Labeling)),
-          Do([](App& a) { drawMainMenuScreen(a); }),
-          Do([](App& a) { a.console.moveCursor(18, 18); }),
-          Do([](App& a) {
+          Do("clear the menu key", [](App& a) { a.menuKey = ""; }),
+          Do("clear the entry key", [](App& a) { a.entryKey = ""; }),
+          Do("clear the labeling loop key", [](App& a) { a.labelLoopKey = ""; }),
+          Do("clear the retrieval key", [](App& a) { a.retrieveKey = ""; }),
+          If("resume labeling that waits for a drive", [](App& a) { return a.resumeFlag == "A"; },
+             GoTo(FlowId::Labeling)),
+          Do("draw the main menu", [](App& a) { drawMainMenuScreen(a); }),
+          Do("move to the continue line", [](App& a) { a.console.moveCursor(18, 18); }),
+          Do("show the number to continue at", [](App& a) {
             a.console.printText("[C] Continue Labeling At Number ");
             a.console.printLine(a.continueNumber);
           }),
 
-          At("poll menu key", [](App& a) { a.menuKey = a.poll(); }),
-          If([](App& a) { return menuKeyIs(a, {"C", "D", "G", "S", "E"}); }, JumpTo("draw action screen")),
-          If([](App& a) { return a.menuKey == "Q"; }, GoTo(FlowId::TerminateDialog)),
-          If([](App& a) { return a.menuKey == "V"; }, GoTo(FlowId::DiskView)),
-          Jump("poll menu key"),
+          Do("poll the menu key", [](App& a) { a.menuKey = a.poll(); }),
+          If("draw the action screen for C, D, G, S and E",
+             [](App& a) { return menuKeyIs(a, {"C", "D", "G", "S", "E"}); }, JumpTo("draw the action screen")),
+          If("quit on Q", [](App& a) { return a.menuKey == "Q"; }, GoTo(FlowId::TerminateDialog)),
+          If("view a disk on V", [](App& a) { return a.menuKey == "V"; }, GoTo(FlowId::DiskView)),
+          Jump("poll again", "poll the menu key"),
 
-          At("draw action screen", [](App& a) { drawActionScreen(a); }),
-          If([](App& a) { return a.menuKey == "D"; }, GoTo(FlowId::DriveSelection)),
-          If([](App& a) { return menuKeyIs(a, {"S", "C"}); }, GoTo(FlowId::Labeling)),
-          If([](App& a) { return a.menuKey == "G"; }, GoTo(FlowId::Retrieval)),
-          If([](App& a) { return a.menuKey == "E"; }, GoTo(FlowId::NumberEntry)),
+          Do("draw the action screen", [](App& a) { drawActionScreen(a); }),
+          If("choose a drive on D", [](App& a) { return a.menuKey == "D"; }, GoTo(FlowId::DriveSelection)),
+          If("start labeling on S or C", [](App& a) { return menuKeyIs(a, {"S", "C"}); }, GoTo(FlowId::Labeling)),
+          If("take up the stored number on G", [](App& a) { return a.menuKey == "G"; }, GoTo(FlowId::Retrieval)),
+          If("enter a start number on E", [](App& a) { return a.menuKey == "E"; }, GoTo(FlowId::NumberEntry)),
       },
       {FlowId::DriveSelection}};
   return flow;

@@ -6,23 +6,30 @@ namespace vs {
 
 StepRunner::StepRunner(const Services& services) : app_(services, *this) {}
 
-void StepRunner::add(const Flow& flow) { flows_[flow.id] = &flow; }
+void StepRunner::add(const Flow& flow) {
+  // Jumps find steps by name, so the names of a flow must not repeat.
+  for (std::size_t i = 0; i < flow.steps.size(); ++i)
+    for (std::size_t j = i + 1; j < flow.steps.size(); ++j)
+      if (flow.steps[i].name == flow.steps[j].name)
+        throw std::logic_error("step name used twice: " + std::string(flow.steps[i].name));
+  flows_[flow.id] = &flow;
+}
 
 std::uint32_t StepRunner::location(FlowId flow, std::size_t step) {
   return (static_cast<std::uint32_t>(flow) + 1u) << 16 | static_cast<std::uint32_t>(step + 1u);
 }
 
-std::size_t StepRunner::indexOf(const Flow& flow, std::string_view label) const {
-  if (label.empty()) return 0;
+std::size_t StepRunner::indexOf(const Flow& flow, std::string_view name) const {
+  if (name.empty()) return 0;
   for (std::size_t i = 0; i < flow.steps.size(); ++i)
-    if (flow.steps[i].label == label) return i;
-  throw std::logic_error("no step labelled " + std::string(label));
+    if (flow.steps[i].name == name) return i;
+  throw std::logic_error("no step named " + std::string(name));
 }
 
 StepRunner::Position StepRunner::resolve(Target target) const {
   const auto it = flows_.find(target.flow);
   if (it == flows_.end()) throw std::logic_error("flow not registered");
-  return {it->second, indexOf(*it->second, target.label)};
+  return {it->second, indexOf(*it->second, target.step)};
 }
 
 void StepRunner::checkBreak() {
@@ -100,7 +107,7 @@ void StepRunner::run(Target start) {
         ++at.step;
         break;
       case Next::Kind::Jump:
-        at.step = indexOf(*at.flow, next.target.label);
+        at.step = indexOf(*at.flow, next.target.step);
         break;
       case Next::Kind::Transfer:
         at = resolve(next.target);

@@ -34,7 +34,7 @@ class StepRunner {
     std::size_t step;
   };
   Position resolve(Target target) const;
-  std::size_t indexOf(const Flow& flow, std::string_view label) const;
+  std::size_t indexOf(const Flow& flow, std::string_view name) const;
   void checkBreak();
   void handle(const Failure& failure, std::uint32_t location);
   void runHandler();

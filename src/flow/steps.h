@@ -2,11 +2,11 @@
 // Flows as tables of steps.
 //
 // Each step is an action, a one-line conditional (a test, then an action) or
-// a transfer of control. Every step starts with the break check and is a
-// resumption point of the error trap; a conditional's action is a second
-// one, so a test that fails still runs its action. Steps that other steps
-// jump to carry a label; a transfer names a flow and, optionally, a label
-// in it.
+// a transfer of control, each named by what it does. Every step starts
+// with the break check and is a resumption point of the error trap; a
+// conditional's action is a second one, so a test that fails still runs its
+// action. A jump names the step it goes to; a transfer names a flow and,
+// optionally, a step in it.
 
 #include <functional>
 #include <string_view>
@@ -31,7 +31,7 @@ enum class FlowId {
 
 struct Target {
   FlowId flow;
-  std::string_view label = {};
+  std::string_view step = {};  // the name of the step; "" for the first
 };
 
 // What happens after a step's action.
@@ -40,8 +40,8 @@ struct Next {
   Target target{FlowId::StartUp};
 
   static Next proceed() { return {}; }
-  static Next jump(std::string_view label) { return {Kind::Jump, {FlowId::StartUp, label}}; }
-  static Next transfer(FlowId flow, std::string_view label = {}) { return {Kind::Transfer, {flow, label}}; }
+  static Next jump(std::string_view step) { return {Kind::Jump, {FlowId::StartUp, step}}; }
+  static Next transfer(FlowId flow, std::string_view step = {}) { return {Kind::Transfer, {flow, step}}; }
   static Next resume() { return {Kind::Resume, {}}; }
 };
 
@@ -49,7 +49,7 @@ using Test = std::function<bool(App&)>;
 using Action = std::function<Next(App&)>;
 
 struct Step {
-  std::string_view label;  // "" unless another step jumps here
+  std::string_view name;   // what the step does; jumps name the step they go to
   Test test;               // empty for an unconditional step
   Action action;
   bool breakCheck = true;  // false only inside runs of plain assignments
@@ -80,37 +80,31 @@ Action asAction(F f) {
 
 // An action step.
 template <typename F>
-Step Do(F f) {
-  return Step{{}, {}, asAction(std::move(f))};
+Step Do(std::string_view name, F f) {
+  return Step{name, {}, asAction(std::move(f))};
 }
-// A labelled action step.
+// A one-line conditional: if the test holds, the action.
 template <typename F>
-Step At(std::string_view label, F f) {
-  return Step{label, {}, asAction(std::move(f))};
+Step If(std::string_view name, Test test, F f) {
+  return Step{name, std::move(test), asAction(std::move(f))};
 }
-// If test: action.
-template <typename F>
-Step If(Test test, F f) {
-  return Step{{}, std::move(test), asAction(std::move(f))};
+// The actions that transfer control: to a step of this flow, or to a flow
+// (at its start or at a named step).
+inline Action JumpTo(std::string_view step) {
+  return [step](App&) { return Next::jump(step); };
 }
-// The actions that transfer control.
-inline Action JumpTo(std::string_view label) {
-  return [label](App&) { return Next::jump(label); };
-}
-inline Action GoTo(FlowId flow, std::string_view label = {}) {
-  return [flow, label](App&) { return Next::transfer(flow, label); };
+inline Action GoTo(FlowId flow, std::string_view step = {}) {
+  return [flow, step](App&) { return Next::transfer(flow, step); };
 }
 // A step that only transfers control.
-inline Step Jump(std::string_view label) { return Step{{}, {}, JumpTo(label)}; }
-inline Step Go(FlowId flow, std::string_view label = {}) { return Step{{}, {}, GoTo(flow, label)}; }
+inline Step Jump(std::string_view name, std::string_view step) { return Step{name, {}, JumpTo(step)}; }
+inline Step Go(std::string_view name, FlowId flow, std::string_view step = {}) {
+  return Step{name, {}, GoTo(flow, step)};
+}
 
 // A step without a break check of its own.
 inline Step unchecked(Step s) {
   s.breakCheck = false;
-  return s;
-}
-inline Step labelled(std::string_view label, Step s) {
-  s.label = label;
   return s;
 }
 

@@ -39,9 +39,9 @@ const Flow& errorPromptFlow() {
   static const Flow flow{
       FlowId::ErrorPrompt,
       {
-          Do([](App& a) { a.errNumber = a.trap.errorNumber(); }),
-          Do([](App& a) { a.console.moveCursor(13, 18); }),
-          Do([](App& a) {
+          Do("take the error number", [](App& a) { a.errNumber = a.trap.errorNumber(); }),
+          Do("move to the prompt line", [](App& a) { a.console.moveCursor(13, 18); }),
+          Do("show the prompt for the error", [](App& a) {
             const PromptRow& row = promptFor(a.errNumber);
             if (row.prompt != nullptr) {
               a.console.printLine(row.prompt);
@@ -51,10 +51,11 @@ const Flow& errorPromptFlow() {
               a.console.printLine(" Change And Press Enter ");
             }
           }),
-          Do([](App& a) { a.keyboard.waitForKey(); }),
-          Do([](App& a) { a.console.moveCursor(13, 18); }),
-          Do([](App& a) { a.console.printLine(Text(static_cast<std::size_t>(promptFor(a.errNumber).blanks), ' ')); }),
-          Do([](App&) { return Next::resume(); }),
+          Do("wait for a key", [](App& a) { a.keyboard.waitForKey(); }),
+          Do("move back to the prompt", [](App& a) { a.console.moveCursor(13, 18); }),
+          Do("blank the prompt",
+             [](App& a) { a.console.printLine(Text(static_cast<std::size_t>(promptFor(a.errNumber).blanks), ' ')); }),
+          Do("resume after the failed step", [](App&) { return Next::resume(); }),
       },
       {FlowId::ErrorPrompt}};
   return flow;

@@ -21,23 +21,24 @@ const Flow& terminateDialogFlow() {
   static const Flow flow{
       FlowId::TerminateDialog,
       {
-          Do([](App& a) { drawTerminateScreen(a); }),
-          At("poll quit key", [](App& a) { a.quitKey = a.poll(); }),
-          If([](App& a) { return a.quitKey == "S"; }, JumpTo("save")),
-          If([](App& a) { return a.quitKey == "R"; }, GoTo(FlowId::MainMenu)),
-          If([](App& a) { return a.quitKey == "Q"; }, JumpTo("farewell")),
-          Jump("poll quit key"),
+          Do("draw the terminate screen", [](App& a) { drawTerminateScreen(a); }),
+          Do("poll the quit key", [](App& a) { a.quitKey = a.poll(); }),
+          If("save on S", [](App& a) { return a.quitKey == "S"; }, JumpTo("keep the stored number without a label")),
+          If("return on R", [](App& a) { return a.quitKey == "R"; }, GoTo(FlowId::MainMenu)),
+          If("quit without saving on Q", [](App& a) { return a.quitKey == "Q"; }, JumpTo("clear the screen")),
+          Jump("poll again", "poll the quit key"),
 
           // Before any labeling start there is no new number: the one
           // already stored is kept.
-          labelled("save", If([](App& a) { return a.currentLabel == ""; }, JumpTo("farewell"))),
-          Do([](App& a) { stored_number::open(a); }),
-          Do([](App& a) { stored_number::store(a, a.currentLabel); }),
-          Do([](App& a) { stored_number::close(a); }),
+          If("keep the stored number without a label", [](App& a) { return a.currentLabel == ""; },
+             JumpTo("clear the screen")),
+          Do("open the stored number file", [](App& a) { stored_number::open(a); }),
+          Do("store the next label", [](App& a) { stored_number::store(a, a.currentLabel); }),
+          Do("close the stored number file", [](App& a) { stored_number::close(a); }),
 
-          At("farewell", [](App& a) { a.console.clearScreen(); }),
-          Do([](App& a) { a.console.printLine(farewellLine()); }),
-          Do([](App& a) { a.trap.endProgram(); }),
+          Do("clear the screen", [](App& a) { a.console.clearScreen(); }),
+          Do("write the farewell line", [](App& a) { a.console.printLine(farewellLine()); }),
+          Do("end the program", [](App& a) { a.trap.endProgram(); }),
       },
       {FlowId::TerminateDialog}};
   return flow;

@@ -93,13 +93,13 @@ TEST_F(DiskView, DrivePromptChoosesTheDrive) {
   EXPECT_EQ(s.at(18, 1, 12), std::string(12, ' '));
 
   s.keyboard.script({"c", "s", "b"});  // "C" and "S" are no keys of the drive prompt
-  EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll view drive key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll the drive key"}));
   EXPECT_EQ(s.app().driveLetter, "B");
   EXPECT_EQ(s.shell.commands.back(), "VOL B:>TEMPOR.FIL");
   EXPECT_EQ(s.at(18, 35, 13), ">00000000777<");
 
   s.keyboard.script({"S", "R"});
-  EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll view key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll the view key"}));
   EXPECT_EQ(s.at(5, 36, 9), "MAIN MENU");
 }
 

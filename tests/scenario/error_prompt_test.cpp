@@ -23,10 +23,10 @@ Shown failWith(int number, const std::string& drive) {
   Shown shown;
   keep.push_back(Flow{FlowId::MainMenu,
                       {
-                          Do([](App& a) { a.writeAt(13, 1, Text(80, 'X')); }),
-                          Do([number](App&) { raiseError(number); }),
-                          Do([&shown](App& a) { shown.nextKey = a.poll(); }),
-                          Do([](App& a) { a.trap.endProgram(); }),
+                          Do("fill the prompt row", [](App& a) { a.writeAt(13, 1, Text(80, 'X')); }),
+                          Do("fail", [number](App&) { raiseError(number); }),
+                          Do("poll after the prompt", [&shown](App& a) { shown.nextKey = a.poll(); }),
+                          Do("end the program", [](App& a) { a.trap.endProgram(); }),
                       },
                       {FlowId::MainMenu}});
   s.runner.add(keep.back());

@@ -26,7 +26,7 @@ Action fail(int number) {
   return [number](App&) -> Next { raiseError(number); };
 }
 Step end() {
-  return Do([](App& a) { a.trap.endProgram(); });
+  return Do("end the program", [](App& a) { a.trap.endProgram(); });
 }
 
 std::optional<int> runFlow(Scenario& s, std::vector<Step> steps) {
@@ -42,13 +42,13 @@ TEST(ErrorTrap, ResumesAfterFailedStepActionAndCondition) {
   s.keyboard.script({"k", "k", "k"});
   const auto status = runFlow(
       s, {
-             Step{{}, {}, fail(53)},
-             Step{{}, {}, record("after failed step")},
-             If([](App&) -> bool { raiseError(52); }, record("action of failed test")),
-             Step{{}, {}, record("after failed test")},
-             If([](App&) { return true; }, fail(57)),
-             Step{{}, {}, record("after failed action")},
-             If([](App&) { return false; }, record("never")),
+             Step{"fail with 53", {}, fail(53)},
+             Step{"after failed step", {}, record("after failed step")},
+             If("a test that fails", [](App&) -> bool { raiseError(52); }, record("action of failed test")),
+             Step{"after failed test", {}, record("after failed test")},
+             If("an action that fails", [](App&) { return true; }, fail(57)),
+             Step{"after failed action", {}, record("after failed action")},
+             If("a test that does not hold", [](App&) { return false; }, record("never")),
              end(),
          });
   EXPECT_EQ(status, 0);
@@ -67,8 +67,8 @@ TEST(ErrorTrap, FailureInsideScreenProcedureResumesWithItsNextStep) {
       [](App&) { recorder.ran.push_back("next drawing step"); },
   };
   const auto status = runFlow(s, {
-                                     Do([](App& a) { a.runner.runProcedure(99, procedure); }),
-                                     Step{{}, {}, record("after the procedure")},
+                                     Do("draw with a failing step", [](App& a) { a.runner.runProcedure(99, procedure); }),
+                                     Step{"after the procedure", {}, record("after the procedure")},
                                      end(),
                                  });
   EXPECT_EQ(status, 0);
@@ -82,9 +82,9 @@ TEST(ErrorTrap, FailureInsideHandlerIsFatal) {
   s.keyboard.script({"k"});
   // The prompt's row 13 outside the window makes the handler itself fail.
   const auto status = runFlow(s, {
-                                     Do([](App& a) { a.console.setTextWindow(1, 5); }),
-                                     Step{{}, {}, fail(71)},
-                                     Step{{}, {}, record("never")},
+                                     Do("narrow the window above the prompt row", [](App& a) { a.console.setTextWindow(1, 5); }),
+                                     Step{"fail with 71", {}, fail(71)},
+                                     Step{"never", {}, record("never")},
                                  });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(recorder.ran.empty());
@@ -106,7 +106,7 @@ TEST(ErrorTrap, FatalMessageForUnlistedNumberAndRedirectedOutput) {
 
   Scenario s;
   s.display.redirected = true;  // no exit prompt, no wait
-  const auto status = runFlow(s, {Do([](App& a) { a.console.setTextWindow(1, 5); }), Step{{}, {}, fail(71)}});
+  const auto status = runFlow(s, {Do("narrow the window above the prompt row", [](App& a) { a.console.setTextWindow(1, 5); }), Step{"fail with 71", {}, fail(71)}});
   EXPECT_EQ(status, 0);
   EXPECT_EQ(s.keyboard.waits, 0);
 }
@@ -116,9 +116,9 @@ TEST(ErrorTrap, BreakKeyEndsAtNextStepWithExitPrompt) {
   s.keyboard.typeAhead({"a", "b"});
   s.keyboard.script({"k"});
   const auto status = runFlow(s, {
-                                     Step{{}, {}, record("first")},
-                                     Do([&s](App&) { s.keyboard.typeAhead({kBreak}); }),
-                                     Step{{}, {}, record("never")},
+                                     Step{"first", {}, record("first")},
+                                     Do("press the break key", [&s](App&) { s.keyboard.typeAhead({kBreak}); }),
+                                     Step{"never", {}, record("never")},
                                  });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(recorder.ran, std::vector<std::string>{"first"});

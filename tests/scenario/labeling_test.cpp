@@ -51,7 +51,7 @@ TEST_F(Labeling, FiveDisksThenReturnAndContinue) {
   EXPECT_EQ(s.display.bells, 1 + 5);  // start-up, then one per label
 
   s.keyboard.script({"R"});
-  EXPECT_FALSE(s.runFrom({FlowId::Labeling, "poll label key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::Labeling, "poll the labeling key"}));
   EXPECT_EQ(s.at(18, 18, 43), "[C] Continue Labeling At Number 00000000006");
 
   s.keyboard.script({"C"});
@@ -84,13 +84,13 @@ TEST_F(Labeling, ApplyWithoutDriveDetoursThroughDriveSelection) {
   EXPECT_TRUE(s.shell.commands.empty());
 
   s.keyboard.script({"c", "a"});  // "C" is no drive key; "A" chooses drive A
-  EXPECT_FALSE(s.runFrom({FlowId::DriveSelection, "poll drive key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::DriveSelection, "note a detour from the labeling loop"}));
   EXPECT_EQ(s.app().driveLetter, "A");
   EXPECT_EQ(labelShown(s), "00000000001");  // the same label offered again
   EXPECT_NE(s.at(5, 36, 9), "MAIN MENU");  // the menu was not drawn
 
   s.keyboard.script({"C"});
-  EXPECT_FALSE(s.runFrom({FlowId::Labeling, "poll label key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::Labeling, "poll the labeling key"}));
   EXPECT_EQ(labelsWritten(s), std::vector<std::string>{"00000000001"});
   EXPECT_EQ(labelShown(s), "00000000002");
 }

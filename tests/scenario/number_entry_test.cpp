@@ -89,7 +89,7 @@ TEST(Retrieval, StoredNumberIsShownAndContinued) {
   EXPECT_EQ(s.at(15, 34, 11), "00000000042");
 
   s.keyboard.script({"c"});
-  EXPECT_FALSE(s.runFrom({FlowId::Retrieval, "poll retrieve key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::Retrieval, "poll the retrieval key"}));
   EXPECT_EQ(s.trimmedRow(5).substr(20), "START NEW LABEL SEQUENCE AT 00000000042");
   EXPECT_EQ(labelShown(s), "00000000042");
   EXPECT_EQ(s.at(15, 34, 11), "           ");  // the number's row was blanked
@@ -130,7 +130,7 @@ TEST(Retrieval, FileThatCannotBeOpenedShowsTwoPromptsAndKeepsStartNumber) {
   s.app().startNumber = "00000000007";  // from an earlier labeling start
   s.memoryHost().failNext(MemoryHostFiles::Call::Open, EIO);
   s.keyboard.script({"G", "1", "2", "c"});
-  EXPECT_FALSE(s.runFrom({FlowId::MainMenu, "poll menu key"}));
+  EXPECT_FALSE(s.runFrom({FlowId::MainMenu, "poll the menu key"}));
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts[0], "      Disk Drive Not Responding  Press Enter          ");  // the open
   EXPECT_EQ(prompts[1], " UNKNOWN ERROR OCCURANCE CHECK SYSTEM  Press Enter    ");  // the load: 52

@@ -54,7 +54,7 @@ TEST_F(RealDisks, DiskViewListsFilesAndReadsBothReportForms) {
     EXPECT_FALSE(s.file("TEMPOR.FIL").has_value());
 
     s.keyboard.script({"C"});
-    EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll view key"}));
+    EXPECT_FALSE(s.runFrom({FlowId::DiskView, "poll the view key"}));
     EXPECT_EQ(s.at(13, 51, 11), "00000000042");
   }
 }
@@ -69,7 +69,7 @@ TEST_F(RealDisks, LabelingWritesThroughLabelCom) {
   EXPECT_EQ(fsckStatus(image), 0);
 
   s.keyboard.script({"C", "Q", "S"});
-  EXPECT_EQ(s.runFrom({FlowId::Labeling, "poll label key"}), 0);
+  EXPECT_EQ(s.runFrom({FlowId::Labeling, "poll the labeling key"}), 0);
   EXPECT_EQ(mtoolsLabel(image), "00000000002");
   EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000003");
 }
