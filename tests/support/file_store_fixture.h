@@ -94,6 +94,9 @@ struct NamedBackend {
   std::string name;
   BackendFactory make;
 };
+// Test names say which backend; the parameter itself prints as its name.
+inline void PrintTo(const NamedBackend& backend, std::ostream* os) { *os << backend.name; }
+
 
 inline std::vector<NamedBackend> bothBackends() {
   return {{"Posix", [] { return std::make_unique<PosixBackend>(); }},
