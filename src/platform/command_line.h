@@ -47,7 +47,7 @@ CommandLineParse parseCommandLine(const Text& line);
 // refuse (control characters, wildcards, "+,:;<=>[]|\"", too long).
 std::optional<std::string> hostFileName(const Text& name);
 
-// "d:" as a drive specification: the upper-case letter, or nullopt.
+// "d:" naming a drive: the upper-case letter, or nullopt.
 std::optional<char> driveSpecification(const Text& word);
 
 }  // namespace vs

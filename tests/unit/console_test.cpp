@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "failure_of.h"
+
 #include "platform/console.h"
 #include "platform/failure.h"
 
 namespace vs {
 namespace {
+
+using vs::testing::failureOf;
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -14,14 +18,6 @@ class ConsoleTest : public ::testing::Test {
   int row() const { return console.state().cursorRow; }
   int column() const { return console.state().cursorColumn; }
   static Text repeat(char c, int n) { return Text(static_cast<std::size_t>(n), c); }
-  int failureOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const Failure& e) {
-      return e.number;
-    }
-    return 0;
-  }
 };
 
 TEST_F(ConsoleTest, FitRuleAndLineEnd) {

@@ -1,6 +1,8 @@
 #include "platform/disk_drives.h"
 
 #include <gtest/gtest.h>
+
+#include "failure_of.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +17,6 @@ namespace {
 
 using namespace vs::testing;
 
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 // Sets the drive variables for one test and puts back what was there.
 class DiskDrivesTest : public ::testing::Test {

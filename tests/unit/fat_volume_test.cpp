@@ -1,6 +1,8 @@
 #include "platform/fat_volume.h"
 
 #include <gtest/gtest.h>
+
+#include "failure_of.h"
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,14 +50,6 @@ std::string makeImage(const TempDir& dir, const ImageKind& kind) {
                        : makeFatImage(dir, kind.name, kind.kilobytes, kind.fatBits, kind.options);
 }
 
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 #define REQUIRE_TOOLS(...)                                                      \
   if (auto missing = missingTool({__VA_ARGS__}); !missing.empty()) GTEST_SKIP() \

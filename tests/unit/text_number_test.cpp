@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "failure_of.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,15 +13,8 @@
 namespace vs {
 namespace {
 
-// The error number f raises, or 0 when it returns.
-int failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.number;
-  }
-  return 0;
-}
+using vs::testing::failureOf;
+
 
 struct ValueCase {
   Text text;
