@@ -113,14 +113,17 @@ struct DecimalDigits {
   }
 };
 
+// An optional "+" or "-" after any gaps; true for "-".
+bool takeSign(Reader& in) {
+  in.skipInnerGaps();
+  if (in.take('-')) return true;
+  in.take('+');
+  return false;
+}
+
 // Reads the exponent digits after E or D; a missing exponent counts as 0.
 long long readExponent(Reader& in) {
-  in.skipInnerGaps();
-  bool negative = false;
-  if (in.take('-'))
-    negative = true;
-  else
-    in.take('+');
+  const bool negative = takeSign(in);
   long long exponent = 0;
   for (;;) {
     in.skipInnerGaps();
@@ -133,12 +136,7 @@ long long readExponent(Reader& in) {
 
 ReadNumber readDecimal(Reader& in) {
   ReadNumber n;
-  in.skipInnerGaps();
-  bool negative = false;
-  if (in.take('-'))
-    negative = true;
-  else
-    in.take('+');
+  const bool negative = takeSign(in);
 
   DecimalDigits digits;
   long long exponent = 0;
