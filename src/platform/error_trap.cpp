@@ -7,7 +7,9 @@ namespace vs {
 
 namespace {
 
-// Texts of the numbers this program raises, and of the rest of the table.
+// The 43 entries of the message table, 2 to 76: the numbers this program
+// raises and the rest of the run-time errors of its kind. Any other number
+// is "Unprintable error".
 const std::map<int, std::string>& messageTable() {
   static const std::map<int, std::string> table = {
       {2, "Syntax error"},
@@ -16,15 +18,11 @@ const std::map<int, std::string>& messageTable() {
       {5, "Illegal function call"},
       {6, "Overflow"},
       {7, "Out of memory"},
-      {8, "Label not defined"},
       {9, "Subscript out of range"},
-      {10, "Duplicate definition"},
       {11, "Division by zero"},
-      {12, "Illegal in direct mode"},
       {13, "Type mismatch"},
       {14, "Out of string space"},
       {16, "String formula too complex"},
-      {17, "Cannot continue"},
       {18, "Function not defined"},
       {19, "No RESUME"},
       {20, "RESUME without error"},
@@ -34,11 +32,6 @@ const std::map<int, std::string>& messageTable() {
       {27, "Out of paper"},
       {29, "WHILE without WEND"},
       {30, "WEND without WHILE"},
-      {33, "Duplicate label"},
-      {35, "Subprogram not defined"},
-      {37, "Argument-count mismatch"},
-      {38, "Array not defined"},
-      {40, "Variable required"},
       {50, "FIELD overflow"},
       {51, "Internal error"},
       {52, "Bad file name or number"},
@@ -59,7 +52,6 @@ const std::map<int, std::string>& messageTable() {
       {70, "Permission denied"},
       {71, "Disk not ready"},
       {72, "Disk-media error"},
-      {73, "Advanced feature unavailable"},
       {74, "Rename across disks"},
       {75, "Path/File access error"},
       {76, "Path not found"},

@@ -102,6 +102,9 @@ TEST(ErrorTrap, FailureInsideHandlerIsFatal) {
 TEST(ErrorTrap, FatalMessageForUnlistedNumberAndRedirectedOutput) {
   EXPECT_EQ(ErrorTrap::message(71), "Disk not ready");
   EXPECT_EQ(ErrorTrap::message(60), "Unprintable error");
+  EXPECT_EQ(ErrorTrap::message(1), "Unprintable error");
+  EXPECT_EQ(ErrorTrap::message(77), "Unprintable error");
+  EXPECT_EQ(ErrorTrap::message(75), "Path/File access error");
   EXPECT_EQ(ErrorTrap::message(255), "Unprintable error");
 
   Scenario s;
