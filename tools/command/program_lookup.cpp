@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
 
 namespace vs {
 
@@ -31,6 +34,18 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
+// Compares without allocating: a directory like /usr/bin has thousands of
+// entries to go through.
+bool equalsIgnoringCase(const char* entryName, const Text& wantedUpper) {
+  if (std::strlen(entryName) != wantedUpper.size()) return false;
+  for (std::size_t i = 0; i < wantedUpper.size(); ++i) {
+    char c = entryName[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != wantedUpper[i]) return false;
+  }
+  return true;
+}
+
 // The entry of the directory whose name equals fileName without regard to
 // case (an exact match preferred) and which can be run.
 std::optional<std::string> findInDirectory(const std::string& directory, const Text& fileName) {
@@ -41,9 +56,8 @@ std::optional<std::string> findInDirectory(const std::string& directory, const T
   const Text wanted = upperCase(fileName);
   std::optional<std::string> found;
   while (const dirent* entry = readdir(dir)) {
-    const std::string entryName = entry->d_name;
-    if (upperCase(entryName) != wanted) continue;
-    const std::string path = joinPath(where, entryName);
+    if (!equalsIgnoringCase(entry->d_name, wanted)) continue;
+    const std::string path = joinPath(where, entry->d_name);
     if (isRunnableFile(path)) {
       found = path;
       break;
@@ -51,6 +65,15 @@ std::optional<std::string> findInDirectory(const std::string& directory, const T
   }
   closedir(dir);
   return found;
+}
+
+// True the first time a directory is met; a directory met again (a PATH
+// entry repeated, or /bin beside the /usr/bin it links to) holds nothing
+// new, and reading it again costs as much as the first time.
+bool firstVisit(const std::string& directory, std::set<std::pair<dev_t, ino_t>>& visited) {
+  struct stat info {};
+  if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return true;
+  return visited.insert({info.st_dev, info.st_ino}).second;
 }
 
 Text extensionOf(const Text& fileName) {
@@ -91,7 +114,9 @@ std::optional<std::string> findProgram(const Text& name, const std::vector<std::
 
   const Text extension = extensionOf(fileName);
   if (extension == "BAT") return std::nullopt;
+  std::set<std::pair<dev_t, ino_t>> visited;
   for (const std::string& directory : searched) {
+    if (!firstVisit(directory, visited)) continue;
     if (!extension.empty()) {
       if (auto found = findInDirectory(directory, fileName)) return found;
       continue;
