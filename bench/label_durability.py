@@ -9,7 +9,7 @@ import shlex
 import subprocess
 
 from bench_support import label_of, spread, median
-from timed_command import run_timed, sh_line
+from timed_command import peak_rss_kib, run_timed, sh_line
 
 MTOOLS_ENV = {"MTOOLS_SKIP_CHECK": "1"}
 
@@ -55,7 +55,6 @@ def run(build, ws, rounds, report):
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
     images, lines = contenders(build, ws, env)
     times = {key: [] for _, key, _ in lines}
-    peaks = {key: 0 for _, key, _ in lines}
     failures = {key: 0 for _, key, _ in lines}
     # One unmeasured round first: the images' blocks into the page cache.
     for r in range(rounds + 1):
@@ -63,13 +62,15 @@ def run(build, ws, rounds, report):
         order = lines[r % len(lines):] + lines[:r % len(lines)]
         for _, key, make in order:
             argv, e = make(label)
-            seconds, status, peak = run_timed(argv, e)
+            seconds, status = run_timed(argv, e)
             if r == 0:
                 continue
             times[key].append(seconds)
-            peaks[key] = max(peaks[key], peak)
             failures[key] += status != 0
     last = label_of(1000 + rounds)
+    # Memory apart from the timed runs, rewriting the last label.
+    peaks = {key: max(peak_rss_kib(*make(last)) or 0 for _ in range(3)) for _, key, make in lines}
+    interpreter_alone = peak_rss_kib([build.command_com, "/C EXIT"], env)
 
     base = median(times["fatlabel"])
     report.section(f"Durable label write on a 1.44 MB image ({rounds} rounds each; ms: median (p25-p75, min, max))")
@@ -80,4 +81,5 @@ def run(build, ws, rounds, report):
             ok += f", {failures[key]} runs failed"
         report.row(name, spread(times[key], 1000.0, "{:.2f}"), f"{median(times[key]) / base:.2f}",
                    str(peaks[key]), ok)
+    report.note(f"peak KiB: GNU time's maximum resident set; the interpreter alone (/C EXIT): {interpreter_alone} KiB")
     return {"times": times, "peaks": peaks}

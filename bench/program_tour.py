@@ -95,7 +95,7 @@ def apply_cycles(s, ws, env, cycles, figures):
     shown = 1
     for r in range(cycles + 1):  # round 0 warms up and is not counted
         label = label_of(shown)
-        peer_seconds, status, _ = run_timed(sh_line(f"fatlabel {peer} {label} && sync -f {peer}"), env)
+        peer_seconds, _ = run_timed(sh_line(f"fatlabel {peer} {label} && sync -f {peer}"), env)
         before, child_before = s.screen.bytes_seen, child_glyph_bytes(s)
         t0 = now()
         s.send(b"C")

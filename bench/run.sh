@@ -10,4 +10,5 @@ shift || true
 for tool in python3 mkfs.fat fatlabel mlabel fsck.fat sync; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
+export PYTHONDONTWRITEBYTECODE=1
 exec python3 "$here/volstamp_bench.py" "$build" "$@"
