@@ -387,6 +387,22 @@ void FatVolume::writeLabel(const Text& label, std::time_t when) {
   std::array<std::uint8_t, kEntrySize> entry{};
   device_.read(*slot, entry.data(), entry.size());
   const bool reuse = entry[0] != 0x00 && entry[0] != kDeleted && isLabelEntry(entry[11]);
+  // Taking the end-of-directory slot moves the end one slot on; on a damaged
+  // root the bytes there are stale and must not turn into entries.
+  if (entry[0] == 0x00) {
+    bool next = false;
+    forEachRootSlot([&](std::uint64_t offset, std::uint8_t* e) {
+      if (!next) {
+        next = offset == *slot;
+        return true;
+      }
+      if (e[0] != 0x00) {
+        const std::uint8_t end = 0x00;
+        device_.write(offset, &end, 1);
+      }
+      return false;
+    });
+  }
   if (!reuse) {
     entry.fill(0);
     entry[11] = kAttrVolume;

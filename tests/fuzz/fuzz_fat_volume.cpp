@@ -41,15 +41,32 @@ void readEverything(vs::BlockDevice& device) {
   (void)volume.serialNumber();
 }
 
+bool sameEntries(const std::vector<vs::DirectoryEntry>& a, const std::vector<vs::DirectoryEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].base != b[i].base || a[i].extension != b[i].extension || a[i].attributes != b[i].attributes)
+      return false;
+  return true;
+}
+
 void writeAndReadBack(vs::BlockDevice& device) {
+  std::vector<vs::DirectoryEntry> filesBefore;
+  std::uint32_t freeBefore = 0;
   {
     vs::FatVolume volume(device);
+    filesBefore = volume.rootEntries();
+    freeBefore = volume.freeClusters();
     volume.writeLabel("00000000001", kWhen);
   }
-  // What was written is what the disk now says.
+  // What was written is what the disk now says, and the files and the free
+  // space are as they were (but for a cluster the FAT32 root grew by).
   vs::FatVolume reopened(device);
   const auto label = reopened.label();
   if (!label || label->trimmed != "00000000001") __builtin_trap();
+  if (!sameEntries(reopened.rootEntries(), filesBefore)) __builtin_trap();
+  const std::uint32_t freeAfter = reopened.freeClusters();
+  if (freeAfter != freeBefore && !(reopened.type() == vs::FatType::Fat32 && freeAfter + 1 == freeBefore))
+    __builtin_trap();
 }
 
 }  // namespace
