@@ -38,15 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.placeCursor(in.ConsumeIntegralInRange<int>(1, vs::kRows), in.ConsumeIntegralInRange<int>(1, vs::kColumns));
 
   vs::TeletypeFilter filter;
+  std::string everything;
+  std::string shownInChunks;
   while (in.remaining_bytes() > 0) {
     const std::string chunk = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(1, 64));
+    everything += chunk;
     const std::string shown = filter.feed(chunk);
+    shownInChunks += shown;
     if (shown.size() > chunk.size()) __builtin_trap();
     for (char c : shown)
       if (!passes(static_cast<unsigned char>(c))) __builtin_trap();
     console.systemWrite(shown);
     checkScreen(console);
   }
+  // How the output was cut into reads must not change what shows.
+  if (vs::TeletypeFilter().feed(everything) != shownInChunks) __builtin_trap();
   // The program's own output after the child ends.
   console.endLine();
   console.printText("after");
