@@ -19,7 +19,9 @@ class SystemClock : public Clock {
   Text timeOfDay() override;
   void pauseBriefly() override;
 
-  static constexpr int kReadingWaitMs = 5;
+  // The pause ends at most this late after its second; each reading costs
+  // the break checks of the steps around it.
+  static constexpr int kReadingWaitMs = 10;
   static constexpr int kBriefPauseMs = 300;
 
  private:

@@ -47,8 +47,9 @@ class TerminalKeyboard : public Keyboard {
 
   // Keys held at most; further keys are dropped until there is room.
   static constexpr std::size_t kCapacity = 1024;
-  // How long an empty pollKey waits for input.
-  static constexpr int kPollWaitMs = 10;
+  // How long an empty pollKey waits for input. A key or a signal ends the
+  // wait at once, so it only sets how often an idle key loop wakes up.
+  static constexpr int kPollWaitMs = 20;
   // How long after an Esc the rest of a sequence may take to arrive.
   static constexpr int kEscapeWaitMs = 30;
 
