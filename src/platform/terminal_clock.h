@@ -21,7 +21,7 @@ class SystemClock : public Clock {
 
   // The pause ends at most this late after its second; each reading costs
   // the break checks of the steps around it.
-  static constexpr int kReadingWaitMs = 10;
+  static constexpr int kReadingWaitMs = 20;
   static constexpr int kBriefPauseMs = 300;
 
  private:
