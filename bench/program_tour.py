@@ -169,6 +169,10 @@ def print_figures(f, report, drive_a, written):
     report.row("where", "% (stat ticks)", "% (schedstat)", "bytes written meanwhile")
     for where, stat, sched, written_bytes in f.idle:
         report.row(where, f"{stat:.2f}", f"{sched:.3f}", "-" if written_bytes is None else written_bytes)
+    pauses = [(stat, sched) for where, stat, sched, _ in f.idle if where.startswith("three-second pause")]
+    if len(pauses) > 1:
+        report.row(f"three-second pause, median of {len(pauses)} starts", f"{median([p[0] for p in pauses]):.2f}",
+                   f"{median([p[1] for p in pauses]):.3f}", "-")
 
     report.section("Bytes written to the terminal (goals: main menu under 1 KiB, label step under 100 bytes)")
     report.row("screen", "bytes (median)", "runs")
@@ -199,6 +203,11 @@ def print_figures(f, report, drive_a, written):
     report.row(f"start-up to the first byte on the terminal, ms ({len(f.startup_first_byte)} starts)",
                spread(f.startup_first_byte, 1000.0, "{:.2f}"))
     report.row("start-up to the intro screen drawn (title shown), ms", spread(f.startup_title, 1000.0, "{:.2f}"))
+    after_pause = [(hwm, rss) for which, hwm, rss in f.peaks if which == "after the pause"]
+    if after_pause:
+        report.row(f"program VmHWM / VmRSS after the pause, KiB (largest of {len(after_pause)} starts)",
+                   "%d / %d" % max(after_pause))
     for which, hwm, rss in f.peaks:
-        report.row(f"program VmHWM / VmRSS {which}, KiB", f"{hwm} / {rss}")
+        if which != "after the pause":
+            report.row(f"program VmHWM / VmRSS {which}, KiB", f"{hwm} / {rss}")
     report.note("exit statuses of the runs: " + " ".join(map(str, f.statuses)))

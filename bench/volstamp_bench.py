@@ -18,6 +18,7 @@ import label_durability  # noqa: E402
 import program_tour  # noqa: E402
 import soak  # noqa: E402
 from bench_support import Build, Workspace, filesystem_of  # noqa: E402
+from program_session import Timeout  # noqa: E402
 from report import Report  # noqa: E402
 
 
@@ -49,6 +50,10 @@ def main(argv):
         else:
             label_durability.run(build, ws, settings.rounds, report)
             program_tour.run(build, ws, settings, report)
+    except Timeout as stopped:
+        sys.stdout.write(report.render())
+        print(f"\nbench stopped: {stopped}", file=sys.stderr)
+        return 1
     finally:
         if not os.environ.get("KEEP_WORK"):
             ws.remove()
