@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Helpers for the fault tests, on top of lib.sh: real faults (small tmpfs
 # mounts, write bits taken away, images removed or damaged, children
 # killed), each checked on the screen and on disk.

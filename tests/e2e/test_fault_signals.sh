@@ -13,7 +13,8 @@ chmod a-w "$WORK/P.img"
 VOLSTAMP_DRIVE_A="$WORK/A.img"
 VOLSTAMP_DRIVE_B="$WORK/missing.img"
 printf '\x0b\x00%s' "$STORED" > "$WORK/LASTVOL.NUM"
-readonly STORED_HEX=$(faults_hex "$WORK/LASTVOL.NUM")
+STORED_HEX=$(faults_hex "$WORK/LASTVOL.NUM")
+readonly STORED_HEX
 
 # Brings a freshly started program into the named state.
 reach() {

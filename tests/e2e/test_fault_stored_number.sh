@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # "LASTVOL.NUM" that cannot be written at the save ("Q", "S" after a label):
-# on a full file system after the file was removed, read-only, and in a
-# read-only current directory. Each time the prompt shows, the program ends
+# on a full file system after the file was removed, on a file system turned
+# read-only, the file read-only, and in a read-only current directory. Each time the prompt shows, the program ends
 # with the farewell line and status 0, and the file holds the old number or
 # the new one, never a mix. The record is written in place, so a full file
 # system or a read-only directory does not stop the save of a file that is
@@ -70,6 +70,16 @@ label_one_disk_in "$WORK/full"
 faults_fill "$WORK/full"
 save_and_expect_prompts
 expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$NEW")"
+
+# The file system turned read-only under the program: a write-protected
+# disk ("Permission denied").
+rm "$WORK/full/.filler"
+printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
+label_one_disk_in "$WORK/full"
+mount -o remount,ro "$WORK/full" || fail "remount read-only"
+save_and_expect_prompts "$PROMPT_NOT_PERMITTED"
+expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$OLD")"
+mount -o remount,rw "$WORK/full"
 
 # (b) The file read-only: opened for reading only, the store is refused.
 mkdir "$WORK/read-only-file"
