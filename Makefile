@@ -3,6 +3,8 @@
 #              when no drive is configured)
 #   make test  builds everything and runs every test
 #   make fuzz  runs every fuzz target for FUZZ_SECONDS (default 60) each
+#   make bench runs the benchmarks; make soak writes SOAK_LABELS (10000)
+#              labels in a row on one image
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -19,7 +21,7 @@ FUZZ_QUICK_SECONDS ?= 5
 FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DVOLSTAMP_FUZZ=ON -DVOLSTAMP_WERROR=$(WERROR)
 
-.PHONY: all build run test bench fuzz fuzz-build clean
+.PHONY: all build run test bench soak fuzz fuzz-build clean
 
 all: build
 
@@ -50,6 +52,9 @@ fuzz: fuzz-build
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)
+
+soak: build
+	./bench/run.sh $(BUILD_DIR) --soak
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_BUILD_DIR)
