@@ -34,10 +34,11 @@ build: $(BUILD_DIR)/CMakeCache.txt
 run: build
 	@./tools/run-demo.sh $(BUILD_DIR)
 
-# Every fuzz target also runs a few seconds on its committed corpus.
+# Every fuzz target first runs a few seconds on its committed corpus; then
+# every test.
 test: build fuzz-build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_QUICK_SECONDS) quick
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 $(FUZZ_BUILD_DIR)/CMakeCache.txt:
 	$(FUZZ_CONFIGURE)
