@@ -24,17 +24,12 @@ faults_cleanup() {
 }
 trap faults_cleanup EXIT
 
-faults_skip() {
-  echo "skipped: $*"
-  exit 0
-}
-
-# A tmpfs of SIZE (default 64k) at $WORK/NAME; skips the test when this
-# machine does not allow the mount.
+# A tmpfs of SIZE (default 64k) at $WORK/NAME; fails when this machine
+# does not allow the mount.
 faults_tmpfs() {
   local dir="$WORK/$1" size=${2:-64k}
   mkdir -p "$dir"
-  mount -t tmpfs -o "size=$size,mode=0755" tmpfs "$dir" 2>/dev/null || faults_skip "cannot mount a tmpfs here"
+  mount -t tmpfs -o "size=$size,mode=0755" tmpfs "$dir" 2>/dev/null || return 1
   FAULT_MOUNTS+=("$dir")
 }
 
@@ -137,4 +132,13 @@ faults_garbage() {
 # standard input.
 faults_damage_sectors() {
   dd of="$1" bs=512 seek="$2" count="$3" conv=notrunc status=none iflag=fullblock
+}
+
+# Ends the pane like e2e_stop, and moves to a tmux server of a new name: a
+# server that was just told to exit may still hold its socket, and a
+# session started on it then fails with "server exited unexpectedly".
+faults_stop() {
+  e2e_stop
+  SOCKET="vs-e2e-$$-$RANDOM$RANDOM"
+  TMUX_CMD=(tmux -u -L "$SOCKET" -f /dev/null)
 }

@@ -15,7 +15,7 @@ VOLSTAMP_DRIVE_A="$WORK/A.img"
 # Starts the program in DIR, labels one disk (the next number is then NEW)
 # and opens the terminate dialog.
 label_one_disk_in() {
-  e2e_stop
+  faults_stop
   e2e_start "env -C '$1' $VOLSTAMP"
   case ${2:-menu} in
     menu) e2e_wait_for "MAIN MENU" 10 ;;
@@ -52,34 +52,42 @@ expect_file() {
   [[ "$got" == "$2" ]] || fail "$1: $got, want $2"
 }
 
-# (a) The file removed and the file system full: the open creates it empty,
-# the disk takes none of the record ("Disk full").
-faults_tmpfs full 64k
-printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
-label_one_disk_in "$WORK/full"
-rm "$WORK/full/LASTVOL.NUM"
-faults_fill "$WORK/full"
-save_and_expect_prompts "$PROMPT_DISK_FULL"
-expect_file "$WORK/full/LASTVOL.NUM" ""
-e2e_expect_label "$WORK/A.img" 00000000001
+# The cases on a small file system of their own.
+small_file_system_cases() {
+  # (a) The file removed and the file system full: the open creates it empty,
+  # the disk takes none of the record ("Disk full").
+  printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
+  label_one_disk_in "$WORK/full"
+  rm "$WORK/full/LASTVOL.NUM"
+  faults_fill "$WORK/full"
+  save_and_expect_prompts "$PROMPT_DISK_FULL"
+  expect_file "$WORK/full/LASTVOL.NUM" ""
+  e2e_expect_label "$WORK/A.img" 00000000001
 
-# The file there and the file system full: written in place, no prompt.
-rm "$WORK/full/LASTVOL.NUM" "$WORK/full/.filler"
-printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
-label_one_disk_in "$WORK/full"
-faults_fill "$WORK/full"
-save_and_expect_prompts
-expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$NEW")"
+  # The file there and the file system full: written in place, no prompt.
+  rm "$WORK/full/LASTVOL.NUM" "$WORK/full/.filler"
+  printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
+  label_one_disk_in "$WORK/full"
+  faults_fill "$WORK/full"
+  save_and_expect_prompts
+  expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$NEW")"
 
-# The file system turned read-only under the program: a write-protected
-# disk ("Permission denied").
-rm "$WORK/full/.filler"
-printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
-label_one_disk_in "$WORK/full"
-mount -o remount,ro "$WORK/full" || fail "remount read-only"
-save_and_expect_prompts "$PROMPT_NOT_PERMITTED"
-expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$OLD")"
-mount -o remount,rw "$WORK/full"
+  # The file system turned read-only under the program: a write-protected
+  # disk ("Permission denied").
+  rm "$WORK/full/.filler"
+  printf '\x0b\x00%s' "$OLD" > "$WORK/full/LASTVOL.NUM"
+  label_one_disk_in "$WORK/full"
+  mount -o remount,ro "$WORK/full" || fail "remount read-only"
+  save_and_expect_prompts "$PROMPT_NOT_PERMITTED"
+  expect_file "$WORK/full/LASTVOL.NUM" "$(faults_record_hex "$OLD")"
+  mount -o remount,rw "$WORK/full"
+}
+
+if faults_tmpfs full 64k; then
+  small_file_system_cases
+else
+  echo "skipped: the full and the read-only file system (no tmpfs can be mounted here)"
+fi
 
 # (b) The file read-only: opened for reading only, the store is refused.
 mkdir "$WORK/read-only-file"
