@@ -31,14 +31,16 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program, its bundled commands and the image maker.
+run: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target volstamp mkfloppy
 	@./tools/run-demo.sh $(BUILD_DIR)
 
 # Every fuzz target first runs a few seconds on its committed corpus; then
 # every test.
 test: build fuzz-build
 	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_QUICK_SECONDS) quick
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 $(FUZZ_BUILD_DIR)/CMakeCache.txt:
 	$(FUZZ_CONFIGURE)
