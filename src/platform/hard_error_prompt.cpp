@@ -124,22 +124,30 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
   }
 }
 
-bool withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
-                          const std::function<void()>& operation) {
+DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
+                                 const std::function<void()>& operation) {
   for (;;) {
     try {
       operation();
-      return true;
+      return DiskOutcome::Done;
     } catch (const Failure& failure) {
       if (failure.number == err::DeviceUnavailable) {
         writeAll(terminal.output, hardErrorMessage(failure.number, access, drive) + lineEnd);
-        return false;
+        return DiskOutcome::InvalidDrive;
       }
       if (!asksAboutFailure(failure.number)) throw;
       const Text message = hardErrorMessage(failure.number, access, drive);
-      if (askAbortRetryFail(terminal, message) != HardErrorAction::Retry) return false;
+      if (askAbortRetryFail(terminal, message) != HardErrorAction::Retry) return DiskOutcome::Declined;
     }
   }
+}
+
+void holdMessageUntilKey(const TerminalPort& terminal) {
+  if (isatty(terminal.input) == 0) return;
+  writeAll(terminal.output, "Press any key to continue . . .");
+  RawKeyMode rawMode(terminal.input);
+  readKey(terminal.input);
+  writeAll(terminal.output, lineEnd);
 }
 
 }  // namespace vs

@@ -44,11 +44,18 @@ void writeAll(int fd, const Text& text);
 // is echoed with a line end. End of input counts as Fail.
 HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& message);
 
+enum class DiskOutcome { Done, Declined, InvalidDrive };
+
 // Runs a disk operation on a drive, asking after every hardware-level
-// failure and running it again on Retry. True when it succeeded; false
-// after Abort, Fail or an invalid drive (whose message is shown). Any other
-// failure propagates as it is.
-bool withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
-                          const std::function<void()>& operation);
+// failure and running it again on Retry. Done when it succeeded; Declined
+// after Abort or Fail; InvalidDrive for a drive that stands for nothing
+// (whose message is shown). Any other failure propagates as it is.
+DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
+                                 const std::function<void()>& operation);
+
+// Keeps a message that the user must read on the screen: on a terminal it
+// asks for a key before the command ends (the program clears the command's
+// rows right after it). Elsewhere it returns at once.
+void holdMessageUntilKey(const TerminalPort& terminal);
 
 }  // namespace vs

@@ -76,12 +76,14 @@ e2e_expect_clean "$WORK/bad-fat.img"
 e2e_expect_label "$WORK/bad-fat.img" 00000000002
 
 # A root directory of 0xFF bytes (every entry in use): no entry for the
-# label. LABEL.COM says so; the label step's blank rows take the message
-# off the screen at once, so it is checked in what reached the terminal.
+# label. LABEL.COM says so and keeps the message on the screen until a key
+# is pressed; then the sequence goes on.
 ln -sfn erased-root.img "$WORK/drive-a"
 e2e_keys C
+e2e_wait_for "Root directory full: no room for the volume label on drive A"
+e2e_wait_for "Press any key to continue . . ."
+e2e_keys Enter
 e2e_wait_for "Continuing Label Sequence With 00000000004"
-faults_wait_output "Root directory full: no room for the volume label on drive A"
 unchanged erased-root
 e2e_expect_label "$WORK/erased-root.img" ""
 
@@ -96,8 +98,9 @@ e2e_expect_label "$WORK/garbage-root.img" 00000000004
 ln -sfn full-root.img "$WORK/drive-a"
 : > "$WORK/.output"
 e2e_keys C
+e2e_wait_for "Root directory full: no room for the volume label on drive A"
+e2e_keys Enter
 e2e_wait_for "Continuing Label Sequence With 00000000006"
-faults_wait_output "Root directory full: no room for the volume label on drive A"
 unchanged full-root
 e2e_expect_clean "$WORK/full-root.img"
 e2e_expect_label "$WORK/full-root.img" ""

@@ -39,9 +39,9 @@ int runVol(const std::vector<Text>& arguments, const TerminalPort& terminal) {
 
   VolumeIdentity identity;
   try {
-    const bool read = withHardErrorRetries(terminal, drive, DiskAccess::Reading,
-                                           [&] { identity = readVolumeIdentity(drive); });
-    if (!read) return failureStatus;
+    const DiskOutcome read = withHardErrorRetries(terminal, drive, DiskAccess::Reading,
+                                                  [&] { identity = readVolumeIdentity(drive); });
+    if (read != DiskOutcome::Done) return failureStatus;
   } catch (const Failure& failure) {
     writeAll(terminal.output, ErrorTrap::message(failure.number) + " reading drive " + Text(1, drive) + "\r\n");
     return failureStatus;

@@ -52,15 +52,26 @@ int main(int argc, char** argv) {
     return checked.problem == LabelProblem::Empty ? usageStatus : failureStatus;
   }
 
+  // A refusal that asks no question would be gone at once: the program
+  // blanks the command's rows when the command ends. Such messages wait for
+  // a key, so the user sees that this disk got no label.
+  const TerminalPort terminal = controllingTerminal();
   try {
-    const bool written = withHardErrorRetries(controllingTerminal(), drive, DiskAccess::Writing,
-                                              [&] { writeVolumeLabel(drive, checked.label); });
-    return written ? 0 : failureStatus;
+    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing,
+                                 [&] { writeVolumeLabel(drive, checked.label); })) {
+      case DiskOutcome::Done:
+        return 0;
+      case DiskOutcome::Declined:
+        return failureStatus;
+      case DiskOutcome::InvalidDrive:
+        break;
+    }
   } catch (const Failure& failure) {
     if (failure.number == err::TooManyFiles)
       say("Root directory full: no room for the volume label on drive " + Text(1, drive));
     else
       say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(failure.number));
-    return failureStatus;
   }
+  holdMessageUntilKey(terminal);
+  return failureStatus;
 }
