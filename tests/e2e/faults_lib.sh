@@ -134,11 +134,3 @@ faults_damage_sectors() {
   dd of="$1" bs=512 seek="$2" count="$3" conv=notrunc status=none iflag=fullblock
 }
 
-# Ends the pane like e2e_stop, and moves to a tmux server of a new name: a
-# server that was just told to exit may still hold its socket, and a
-# session started on it then fails with "server exited unexpectedly".
-faults_stop() {
-  e2e_stop
-  SOCKET="vs-e2e-$$-$RANDOM$RANDOM"
-  TMUX_CMD=(tmux -u -L "$SOCKET" -f /dev/null)
-}

@@ -40,9 +40,13 @@ e2e_start() {
 }
 
 # Ends the pane and forgets the last run's status, for another e2e_start.
+# The next start uses a server of a fresh name: a server told to exit can
+# still hold its socket for a moment.
 e2e_stop() {
   "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
   rm -f "$WORK/.status" "$WORK/.stty"
+  SOCKET="vs-e2e-$$-$RANDOM$RANDOM"
+  TMUX_CMD=(tmux -u -L "$SOCKET" -f /dev/null)
 }
 
 e2e_keys() { "${TMUX_CMD[@]}" send-keys -t main "$@"; }

@@ -30,7 +30,7 @@ leftovers() { pgrep -f "$WORK/napper" || true; }
 
 # Starts the program with COMSPEC, chooses drive A and starts labeling.
 start_labeling_with() {
-  faults_stop
+  e2e_stop
   e2e_start "env COMSPEC='$1' $VOLSTAMP"
   e2e_wait_for "MAIN MENU" 10
   faults_record_output

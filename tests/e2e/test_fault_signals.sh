@@ -82,7 +82,7 @@ states=(pause main-menu drive-selection labeling-loop number-entry retrieval dis
   terminate-dialog error-prompt label-question)
 for ((i = 0; i < ${#states[@]}; i++)); do
   state=${states[i]} sig=${signals[i % 3]}
-  faults_stop
+  e2e_stop
   [[ $state == label-question ]] && VOLSTAMP_DRIVE_A="$WORK/P.img"
   e2e_start "$VOLSTAMP"
   reach "$state"

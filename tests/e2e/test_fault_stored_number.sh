@@ -15,7 +15,7 @@ VOLSTAMP_DRIVE_A="$WORK/A.img"
 # Starts the program in DIR, labels one disk (the next number is then NEW)
 # and opens the terminate dialog.
 label_one_disk_in() {
-  faults_stop
+  e2e_stop
   e2e_start "env -C '$1' $VOLSTAMP"
   case ${2:-menu} in
     menu) e2e_wait_for "MAIN MENU" 10 ;;

@@ -6,7 +6,6 @@ source "$(dirname "$0")/lib.sh" "$1"
 
 printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
 for sig in TERM HUP INT; do
-  rm -f "$WORK/.status" "$WORK/.stty"
   e2e_start "$VOLSTAMP"
   e2e_wait_for "MAIN MENU" 8
   if [[ $sig == TERM ]]; then
@@ -21,6 +20,6 @@ for sig in TERM HUP INT; do
   case $sig in TERM) want=143 ;; HUP) want=129 ;; INT) want=130 ;; esac
   [[ "$status" == "$want" ]] || fail "SIG$sig: status $status, want $want"
   e2e_assert_terminal_restored
-  "${TMUX_CMD[@]}" kill-server
+  e2e_stop
 done
 echo "signals: ok"
