@@ -85,17 +85,6 @@ ToolResult runTool(const std::vector<std::string>& argv) {
   return result;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "volstamp-fat.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::string makeFatImage(const TempDir& dir, const std::string& name, int kilobytes, int fatBits,
                          const std::vector<std::string>& options) {
   const std::string image = dir.file(name);

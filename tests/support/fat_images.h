@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_host_directory.h"
+
 namespace vs::testing {
 
 // True when the program is on PATH.
@@ -24,18 +26,7 @@ struct ToolResult {
 ToolResult runTool(const std::vector<std::string>& argv);
 
 // A temporary directory removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = TempDirectory;
 
 // mkfs.fat -C IMAGE KB with the FAT size (12, 16, 32; 0: mkfs.fat decides)
 // and further options such as {"-s", "64"}.
