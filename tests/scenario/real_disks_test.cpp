@@ -74,5 +74,21 @@ TEST_F(RealDisks, LabelingWritesThroughLabelCom) {
   EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000003");
 }
 
+TEST_F(RealDisks, InterpreterThatWritesNoReportShowsSixPrompts) {
+  putFile(image, "README");
+  ::setenv("COMSPEC", "/bin/true", 1);  // runs, and writes no TEMPOR.FIL
+  Scenario s(Platform::RealDisks);
+  s.prepareNormalStart();
+  s.app().driveLetter = "A";
+  std::vector<std::string> prompts;
+  s.keyboard.onWait = [&] { prompts.push_back(s.at(13, 18, 54)); };
+  s.keyboard.script({"V", "1", "2", "3", "4", "5", "6"});
+  EXPECT_FALSE(s.run());
+  // The open (53), both length tests and their reads (52), the delete (53).
+  EXPECT_EQ(prompts, std::vector<std::string>(6, " UNKNOWN ERROR OCCURANCE CHECK SYSTEM  Press Enter    "));
+  EXPECT_EQ(s.at(18, 35, 13), ">  NO LABEL <");
+  EXPECT_EQ(s.app().startNumber, "");
+}
+
 }  // namespace
 }  // namespace vs::testing
