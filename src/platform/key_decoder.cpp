@@ -198,6 +198,7 @@ std::vector<KeyEvent> KeyDecoder::flush() {
 }
 
 std::string KeyDecoder::takePending() {
+  discarding_ = false;
   std::string held;
   held.swap(held_);
   return held;

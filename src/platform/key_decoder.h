@@ -47,7 +47,8 @@ class KeyDecoder {
   // Esc key, the bytes after it ordinary keys; an unfinished UTF-8
   // character is '?'.
   std::vector<KeyEvent> flush();
-  // The held-back bytes, undecoded (the decoder forgets them).
+  // The held-back bytes, undecoded; the decoder forgets them and starts
+  // afresh (the rest of a sequence it was skipping goes where they go).
   std::string takePending();
 
   // One byte as a key on its own, without any sequence decoding.

@@ -115,6 +115,14 @@ TEST(KeyDecoder, OverlongSequenceIsDropped) {
   KeyDecoder d;
   EXPECT_TRUE(d.feed("\x1b[" + std::string(40, '1') + "~").empty());
   EXPECT_EQ(texts(d.feed("k")), (std::vector<Text>{"k"}));
+
+  // Handing the pending input to a child program ends the skipping: the
+  // next key typed afterwards is a key again, not the sequence's end.
+  EXPECT_TRUE(d.feed("\x1b[" + std::string(40, '2')).empty());
+  EXPECT_TRUE(d.pending());
+  EXPECT_EQ(d.takePending(), "");
+  EXPECT_FALSE(d.pending());
+  EXPECT_EQ(texts(d.feed("C")), (std::vector<Text>{"C"}));
 }
 
 }  // namespace
