@@ -10,12 +10,6 @@
 namespace vs {
 namespace {
 
-constexpr std::uint8_t kReadOnly = 0x01;
-constexpr std::uint8_t kHidden = 0x02;
-constexpr std::uint8_t kSystem = 0x04;
-constexpr std::uint8_t kVolumeLabel = 0x08;
-constexpr std::uint8_t kDirectory = 0x10;
-
 // Names with a leading dot are the host's hidden files.
 bool isHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
@@ -68,8 +62,8 @@ DirectoryListing ChannelFileStore::hostListing(const FullPath& path, const Text&
     const Text name = upperCase(item.name);
     const auto shortName = splitShortName(name);
     if (!shortName || !isAllowedName(name) || !matchesPattern(name, pattern)) continue;
-    std::uint8_t attributes = item.status.isDirectory ? kDirectory : 0;
-    if (!item.status.writable) attributes |= kReadOnly;
+    std::uint8_t attributes = item.status.isDirectory ? attribute::Directory : 0;
+    if (!item.status.writable) attributes |= attribute::ReadOnly;
     listing.entries.push_back({shortName->base, shortName->extension, attributes});
   }
 
@@ -100,7 +94,7 @@ void ChannelFileStore::listFiles(const Text& pattern) {
     // Only the root directory of a disk can be searched.
     if (!path.directory().empty()) listing.entries.clear();
     std::erase_if(listing.entries, [&](const DirectoryEntry& e) {
-      return (e.attributes & (kHidden | kSystem | kVolumeLabel)) != 0 || !matchesPattern(entryName(e), namePattern);
+      return (e.attributes & (attribute::Hidden | attribute::System | attribute::VolumeLabel)) != 0 || !matchesPattern(entryName(e), namePattern);
     });
   }
   printDirectoryListing(console_, path.drive, "", listing);

@@ -8,7 +8,6 @@ namespace vs {
 namespace {
 
 constexpr int kEntryWidth = 18;
-constexpr std::uint8_t kDirectoryOnly = 0x10;
 
 Text padded(Text text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -18,7 +17,7 @@ Text padded(Text text, std::size_t width) {
 Text entryText(const DirectoryEntry& entry) {
   Text text = padded(entry.base, 8);
   text += entry.extension.empty() ? Text(4, ' ') : padded("." + entry.extension, 4);
-  text += entry.attributes == kDirectoryOnly ? "<DIR> " : "      ";
+  text += entry.attributes == attribute::Directory ? "<DIR> " : "      ";
   return text;
 }
 

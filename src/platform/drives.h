@@ -12,6 +12,15 @@
 
 namespace vs {
 
+// The attribute bits of a directory entry.
+namespace attribute {
+inline constexpr std::uint8_t ReadOnly = 0x01;
+inline constexpr std::uint8_t Hidden = 0x02;
+inline constexpr std::uint8_t System = 0x04;
+inline constexpr std::uint8_t VolumeLabel = 0x08;
+inline constexpr std::uint8_t Directory = 0x10;
+}  // namespace attribute
+
 struct DirectoryEntry {
   Text base;       // name part before the dot, upper case, 1..8 characters
   Text extension;  // 0..3 characters

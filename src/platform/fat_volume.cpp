@@ -12,12 +12,8 @@ namespace vs {
 namespace {
 
 constexpr std::size_t kEntrySize = 32;
-constexpr std::uint8_t kAttrReadOnly = 0x01;
-constexpr std::uint8_t kAttrHidden = 0x02;
-constexpr std::uint8_t kAttrSystem = 0x04;
-constexpr std::uint8_t kAttrVolume = 0x08;
-constexpr std::uint8_t kAttrDirectory = 0x10;
-constexpr std::uint8_t kAttrLongName = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrVolume;
+constexpr std::uint8_t kAttrLongName =
+    attribute::ReadOnly | attribute::Hidden | attribute::System | attribute::VolumeLabel;
 constexpr std::uint8_t kDeleted = 0xE5;
 constexpr std::uint32_t kFat32Mask = 0x0FFFFFFF;
 constexpr std::uint32_t kFat32EndOfChain = 0x0FFFFFFF;
@@ -41,7 +37,7 @@ bool isPowerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 bool isLongName(std::uint8_t attributes) { return (attributes & 0x3F) == kAttrLongName; }
 bool isLabelEntry(std::uint8_t attributes) {
-  return !isLongName(attributes) && (attributes & (kAttrVolume | kAttrDirectory)) == kAttrVolume;
+  return !isLongName(attributes) && (attributes & (attribute::VolumeLabel | attribute::Directory)) == attribute::VolumeLabel;
 }
 
 Text trimmedField(const std::uint8_t* p, std::size_t n) {
@@ -276,7 +272,7 @@ std::vector<DirectoryEntry> FatVolume::rootEntries() {
     if (e[0] == 0x00) return false;
     const std::uint8_t attributes = e[11];
     if (e[0] == kDeleted || isLongName(attributes)) return true;
-    if ((attributes & (kAttrVolume | kAttrHidden | kAttrSystem)) != 0) return true;
+    if ((attributes & (attribute::VolumeLabel | attribute::Hidden | attribute::System)) != 0) return true;
     entries.push_back(DirectoryEntry{trimmedField(e, 8), trimmedField(e + 8, 3), attributes});
     return true;
   });
@@ -405,7 +401,7 @@ void FatVolume::writeLabel(const Text& label, std::time_t when) {
   }
   if (!reuse) {
     entry.fill(0);
-    entry[11] = kAttrVolume;
+    entry[11] = attribute::VolumeLabel;
   }
   std::memcpy(entry.data(), padded.data(), padded.size());
   if (entry[0] == kDeleted) entry[0] = 0x05;  // 0xE5 in the first place would mark the entry deleted
