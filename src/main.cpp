@@ -8,16 +8,16 @@
 #include <iostream>
 
 #include "flow/flows.h"
-#include "platform/channel_file_store.h"
-#include "platform/disk_drives.h"
-#include "platform/posix_host_files.h"
-#include "platform/program_location.h"
-#include "platform/pty_command_shell.h"
-#include "platform/signals.h"
-#include "platform/terminal_clock.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_mode.h"
+#include "platform/files/channel_file_store.h"
+#include "platform/disks/disk_drives.h"
+#include "platform/files/posix_host_files.h"
+#include "platform/commands/program_location.h"
+#include "platform/commands/pty_command_shell.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_clock.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_keyboard.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // What every flow works with: the state record and the platform services.
 
 #include "flow/app_state.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "platform/error_trap.h"
-#include "platform/file_store.h"
-#include "platform/keyboard.h"
+#include "platform/files/file_store.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

@@ -3,7 +3,7 @@
 
 #include "flow/flows.h"
 #include "flow/screens.h"
-#include "labeling/text_number.h"
+#include "platform/text_number.h"
 
 namespace vs {
 

@@ -4,7 +4,7 @@
 // label apply runs LABEL.COM for the label shown.
 
 #include "flow/flows.h"
-#include "labeling/text_number.h"
+#include "platform/text_number.h"
 
 namespace vs {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/flows.h"
-#include "labeling/text_number.h"
+#include "platform/text_number.h"
 
 namespace vs {
 

@@ -8,9 +8,9 @@
 #include "platform/failure.h"
 #include <string>
 
-#include "platform/console.h"
-#include "platform/file_store.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/files/file_store.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

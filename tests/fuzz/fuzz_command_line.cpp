@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 
 namespace {
 

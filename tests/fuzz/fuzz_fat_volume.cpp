@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/block_device.h"
+#include "platform/disks/block_device.h"
 #include "platform/failure.h"
-#include "platform/fat_volume.h"
+#include "platform/disks/fat_volume.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "labeling/text_number.h"
+#include "platform/text_number.h"
 #include "platform/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/teletype_filter.h"
+#include "platform/terminal/console.h"
+#include "platform/commands/teletype_filter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/memory_host_files.h"
+#include "platform/files/memory_host_files.h"
 #include "scenario.h"
 
 namespace vs::testing {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/channel_file_store.h"
-#include "platform/console.h"
+#include "platform/files/channel_file_store.h"
+#include "platform/terminal/console.h"
 #include "platform/failure.h"
-#include "platform/memory_host_files.h"
-#include "platform/posix_host_files.h"
+#include "platform/files/memory_host_files.h"
+#include "platform/files/posix_host_files.h"
 #include "temp_host_directory.h"
 
 namespace vs::testing {

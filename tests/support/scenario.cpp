@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/channel_file_store.h"
-#include "platform/disk_drives.h"
-#include "platform/drives.h"
-#include "platform/memory_host_files.h"
-#include "platform/posix_host_files.h"
-#include "platform/pty_command_shell.h"
+#include "platform/files/channel_file_store.h"
+#include "platform/disks/disk_drives.h"
+#include "platform/disks/drives.h"
+#include "platform/files/memory_host_files.h"
+#include "platform/files/posix_host_files.h"
+#include "platform/commands/pty_command_shell.h"
 #include "temp_host_directory.h"
 
 namespace vs::testing {

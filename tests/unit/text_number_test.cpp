@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "labeling/text_number.h"
+#include "platform/text_number.h"
 #include "platform/failure.h"
 
 namespace vs {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 #include "program_lookup.h"
 #include "redirection.h"
 #include "vol_command.h"

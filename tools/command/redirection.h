@@ -3,8 +3,8 @@
 // command line asks. The terminal's own descriptors are kept aside first,
 // so questions to the user never land in a redirected file.
 
-#include "platform/command_line.h"
-#include "platform/hard_error_prompt.h"
+#include "platform/commands/command_line.h"
+#include "platform/commands/hard_error_prompt.h"
 
 namespace vs {
 

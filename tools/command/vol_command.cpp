@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 #include "platform/error_trap.h"
 #include "platform/failure.h"
 

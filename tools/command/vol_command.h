@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/disk_drives.h"
-#include "platform/hard_error_prompt.h"
+#include "platform/disks/disk_drives.h"
+#include "platform/commands/hard_error_prompt.h"
 #include "platform/text.h"
 
 namespace vs {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "label_arguments.h"
-#include "platform/disk_drives.h"
+#include "platform/disks/disk_drives.h"
 #include "platform/error_trap.h"
 #include "platform/failure.h"
-#include "platform/fat_volume.h"
-#include "platform/hard_error_prompt.h"
+#include "platform/disks/fat_volume.h"
+#include "platform/commands/hard_error_prompt.h"
 
 using namespace vs;
 

@@ -1,4 +1,4 @@
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/hard_error_prompt.h"
+#include "platform/commands/hard_error_prompt.h"
 
 #include <fcntl.h>
 #include <termios.h>

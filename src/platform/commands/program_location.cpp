@@ -1,4 +1,4 @@
-#include "platform/program_location.h"
+#include "platform/commands/program_location.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/pty_child.h"
+#include "platform/commands/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "platform/failure.h"
 
 extern char** environ;

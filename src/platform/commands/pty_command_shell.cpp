@@ -1,4 +1,4 @@
-#include "platform/pty_command_shell.h"
+#include "platform/commands/pty_command_shell.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <system_error>
 
 #include "platform/failure.h"
-#include "platform/pty_child.h"
-#include "platform/signals.h"
-#include "platform/teletype_filter.h"
+#include "platform/commands/pty_child.h"
+#include "platform/terminal/signals.h"
+#include "platform/commands/teletype_filter.h"
 
 extern char** environ;
 

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/file_store.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/files/file_store.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

@@ -1,4 +1,4 @@
-#include "platform/teletype_filter.h"
+#include "platform/commands/teletype_filter.h"
 
 namespace vs {
 

@@ -1,4 +1,4 @@
-#include "platform/block_device.h"
+#include "platform/disks/block_device.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,4 +1,4 @@
-#include "platform/disk_drives.h"
+#include "platform/disks/disk_drives.h"
 
 #include <cstdlib>
 

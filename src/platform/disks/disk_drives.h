@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/block_device.h"
-#include "platform/drives.h"
-#include "platform/fat_volume.h"
+#include "platform/disks/block_device.h"
+#include "platform/disks/drives.h"
+#include "platform/disks/fat_volume.h"
 #include "platform/text.h"
 
 namespace vs {

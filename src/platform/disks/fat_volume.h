@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/block_device.h"
-#include "platform/drives.h"
+#include "platform/disks/block_device.h"
+#include "platform/disks/drives.h"
 #include "platform/text.h"
 
 namespace vs {

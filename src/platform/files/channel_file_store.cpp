@@ -1,4 +1,4 @@
-#include "platform/channel_file_store.h"
+#include "platform/files/channel_file_store.h"
 
 #include <algorithm>
 #include <cerrno>

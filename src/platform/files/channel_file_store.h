@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/file_store.h"
-#include "platform/full_path.h"
-#include "platform/host_files.h"
+#include "platform/terminal/console.h"
+#include "platform/disks/drives.h"
+#include "platform/files/file_store.h"
+#include "platform/files/full_path.h"
+#include "platform/files/host_files.h"
 
 namespace vs {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/channel_file_store.h"
-#include "platform/directory_listing.h"
+#include "platform/files/channel_file_store.h"
+#include "platform/files/directory_listing.h"
 #include "platform/failure.h"
 
 namespace vs {

@@ -1,4 +1,4 @@
-#include "platform/directory_listing.h"
+#include "platform/files/directory_listing.h"
 
 #include <string>
 

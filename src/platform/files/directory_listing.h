@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/drives.h"
+#include "platform/terminal/console.h"
+#include "platform/disks/drives.h"
 #include "platform/text.h"
 
 namespace vs {

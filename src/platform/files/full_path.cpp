@@ -1,4 +1,4 @@
-#include "platform/full_path.h"
+#include "platform/files/full_path.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/memory_host_files.h"
+#include "platform/files/memory_host_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 
 namespace vs {
 

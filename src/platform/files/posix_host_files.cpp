@@ -1,4 +1,4 @@
-#include "platform/posix_host_files.h"
+#include "platform/files/posix_host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The host file system through POSIX calls.
 
-#include "platform/host_files.h"
+#include "platform/files/host_files.h"
 
 namespace vs {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

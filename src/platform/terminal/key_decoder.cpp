@@ -1,8 +1,8 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <cstddef>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace vs {
 

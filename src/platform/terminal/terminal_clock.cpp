@@ -1,10 +1,10 @@
-#include "platform/terminal_clock.h"
+#include "platform/terminal/terminal_clock.h"
 
 #include <time.h>
 
 #include <chrono>
 
-#include "platform/terminal_keyboard.h"
+#include "platform/terminal/terminal_keyboard.h"
 
 namespace vs {
 

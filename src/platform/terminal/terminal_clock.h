@@ -4,7 +4,7 @@
 // the clock in a tight loop, and so it costs no CPU and typed keys are
 // still read as they arrive.
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

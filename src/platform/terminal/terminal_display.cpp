@@ -1,9 +1,9 @@
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 
 #include <unistd.h>
 
-#include "platform/signals.h"
-#include "platform/terminal_mode.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace vs {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/terminal_mode.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/terminal_mode.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace vs {
 

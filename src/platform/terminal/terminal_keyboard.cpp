@@ -1,4 +1,4 @@
-#include "platform/terminal_keyboard.h"
+#include "platform/terminal/terminal_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "platform/signals.h"
+#include "platform/terminal/signals.h"
 
 namespace vs {
 

@@ -19,9 +19,9 @@
 #include <cstddef>
 #include <deque>
 
-#include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard.h"
 
 namespace vs {
 

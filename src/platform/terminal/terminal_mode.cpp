@@ -1,4 +1,4 @@
-#include "platform/terminal_mode.h"
+#include "platform/terminal/terminal_mode.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/signals.h"
+#include "platform/terminal/signals.h"
 
 namespace vs {
 

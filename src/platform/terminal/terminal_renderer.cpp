@@ -1,6 +1,6 @@
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace vs {
 

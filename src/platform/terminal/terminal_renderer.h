@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace vs {
 

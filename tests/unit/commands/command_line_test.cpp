@@ -1,6 +1,6 @@
 // The interpreter's reading of its "/C" tail and of the command line.
 
-#include "platform/command_line.h"
+#include "platform/commands/command_line.h"
 
 #include <gtest/gtest.h>
 

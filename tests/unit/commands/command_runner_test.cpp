@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "platform/failure.h"
-#include "platform/pty_command_shell.h"
-#include "platform/signals.h"
+#include "platform/commands/pty_command_shell.h"
+#include "platform/terminal/signals.h"
 
 namespace vs {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/teletype_filter.h"
+#include "platform/commands/teletype_filter.h"
 
 namespace vs {
 namespace {

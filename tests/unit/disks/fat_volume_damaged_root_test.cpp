@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "fat_images.h"
-#include "platform/block_device.h"
-#include "platform/fat_volume.h"
+#include "platform/disks/block_device.h"
+#include "platform/disks/fat_volume.h"
 
 namespace vs {
 namespace {

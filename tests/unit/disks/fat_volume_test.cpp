@@ -1,4 +1,4 @@
-#include "platform/fat_volume.h"
+#include "platform/disks/fat_volume.h"
 
 #include <gtest/gtest.h>
 

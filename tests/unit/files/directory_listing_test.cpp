@@ -1,11 +1,11 @@
-#include "platform/directory_listing.h"
+#include "platform/files/directory_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "fat_images.h"
-#include "platform/disk_drives.h"
+#include "platform/disks/disk_drives.h"
 #include "platform/failure.h"
 
 namespace vs {

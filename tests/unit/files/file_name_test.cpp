@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "file_store_fixture.h"
-#include "platform/full_path.h"
+#include "platform/files/full_path.h"
 
 namespace vs::testing {
 namespace {

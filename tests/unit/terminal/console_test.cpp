@@ -2,7 +2,7 @@
 
 #include "failure_of.h"
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "platform/failure.h"
 
 namespace vs {

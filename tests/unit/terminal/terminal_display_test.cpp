@@ -1,4 +1,4 @@
-#include "platform/terminal_display.h"
+#include "platform/terminal/terminal_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +11,9 @@
 #include <csignal>
 #include <random>
 
-#include "platform/cp437.h"
-#include "platform/signals.h"
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace vs {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/terminal_keyboard.h"
+#include "platform/terminal/terminal_keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "platform/failure.h"
-#include "platform/signals.h"
-#include "platform/terminal_clock.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_clock.h"
 
 namespace vs {
 namespace {

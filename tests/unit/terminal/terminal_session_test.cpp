@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 #include "platform/failure.h"
-#include "platform/terminal_clock.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/terminal_mode.h"
+#include "platform/terminal/terminal_clock.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_keyboard.h"
+#include "platform/terminal/terminal_mode.h"
 
 namespace vs {
 namespace {
