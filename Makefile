@@ -1,6 +1,6 @@
 # The two commands of this project:
-#   make run   builds VOLSTAMP and starts it (on demo floppy images in demo/
-#              when no drive is configured)
+#   make run   builds VOLSTAMP and starts it in demo/ (on demo floppy images
+#              there when no drive is configured)
 #   make test  builds everything and runs every test
 #   make deb   builds the Debian package volstamp_<version>_<arch>.deb in
 #              $(BUILD_DIR)/
