@@ -1,7 +1,9 @@
 # The two commands of this project:
-#   make run   builds VOLSTAMP and starts it (on demo floppy images in demo/
-#              when no drive is configured)
+#   make run   builds VOLSTAMP and starts it in demo/ (on demo floppy images
+#              there when no drive is configured)
 #   make test  builds everything and runs every test
+#   make deb   builds the Debian package volstamp_<version>_<arch>.deb in
+#              $(BUILD_DIR)/
 #   make fuzz  runs every fuzz target for FUZZ_SECONDS (default 60) each
 #   make bench runs the benchmarks; make soak writes SOAK_LABELS (10000)
 #              labels in a row on one image
@@ -21,7 +23,7 @@ FUZZ_QUICK_SECONDS ?= 5
 FUZZ_CONFIGURE = cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DVOLSTAMP_FUZZ=ON -DVOLSTAMP_WERROR=$(WERROR)
 
-.PHONY: all build run test bench soak fuzz fuzz-build clean
+.PHONY: all build run test deb bench soak fuzz fuzz-build clean
 
 all: build
 
@@ -35,6 +37,13 @@ build: $(BUILD_DIR)/CMakeCache.txt
 run: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target volstamp mkfloppy
 	@./tools/run-demo.sh $(BUILD_DIR)
+
+# The package holds the program, its bundled commands, the image maker and
+# the manual page; CPack strips them and asks dpkg-shlibdeps for the
+# dependencies.
+deb: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target volstamp mkfloppy volstamp_manpage
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Every fuzz target first runs a few seconds on its committed corpus; then
 # every test.

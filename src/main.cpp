@@ -36,7 +36,7 @@ std::optional<int> handleArguments(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "volstamp 1.0.0\n";
+    std::cout << "volstamp " VOLSTAMP_VERSION "\n";
     return 0;
   }
   std::cerr << "volstamp: unexpected argument '" << argv[1] << "'\n" << kUsage;

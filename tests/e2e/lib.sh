@@ -186,3 +186,40 @@ e2e_patch_label() {
   done
   fail "patch label: $img has no label entry"
 }
+
+# An installed copy of the program (bin/volstamp under PREFIX, its bundled
+# commands and image maker in PREFIX/libexec/volstamp) labels a fresh image
+# in drive A through its own commands: COMSPEC is unset, so it finds them
+# only from its own location. The image gets 00000000001 and stays clean.
+e2e_label_with_installed() {
+  local prefix=$1 img="$WORK/installed.img"
+  "$prefix/libexec/volstamp/mkfloppy" "$img" 1440 >/dev/null || fail "installed mkfloppy $img"
+  printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
+  VOLSTAMP_DRIVE_A=$img
+  e2e_start env -u COMSPEC "$prefix/bin/volstamp"
+  e2e_wait_for "MAIN MENU" 8
+  e2e_keys D A S C
+  e2e_wait_for "Continuing Label Sequence With 00000000002"
+  e2e_keys Q Q
+  [[ "$(e2e_status)" == 0 ]] || fail "installed program: exit status"
+  e2e_expect_label "$img" 00000000001
+  e2e_expect_clean "$img"
+  e2e_stop
+}
+
+# PREFIX holds the installed files: the program and its bundled commands
+# and image maker (stripped ELF files: no symbol table, no debug sections),
+# the gzipped manual page and the copyright file.
+e2e_expect_installed() {
+  local prefix=$1 f sections
+  for f in bin/volstamp libexec/volstamp/COMMAND.COM libexec/volstamp/LABEL.COM libexec/volstamp/mkfloppy \
+    share/man/man1/volstamp.1.gz share/doc/volstamp/copyright; do
+    [[ -f "$prefix/$f" ]] || fail "not installed: $f"
+  done
+  for f in bin/volstamp libexec/volstamp/COMMAND.COM libexec/volstamp/LABEL.COM libexec/volstamp/mkfloppy; do
+    sections=$(readelf -S --wide "$prefix/$f") || fail "readelf -S $f"
+    grep -qE '\.symtab|\.debug_' <<<"$sections" && fail "not stripped: $f"
+  done
+  [[ "$(zcat "$prefix/share/man/man1/volstamp.1.gz")" == ".TH VOLSTAMP 1 "* ]] || fail "manual page unreadable"
+  grep -q "^License: " "$prefix/share/doc/volstamp/copyright" || fail "copyright file names no license"
+}
