@@ -84,14 +84,23 @@ std::string modelOf(const fs::path& blockDir) {
   return trimmed(vendor + " " + model);
 }
 
+// The entries of a directory; none when it cannot be read. Nothing here
+// throws: a sysfs that changes under the search only hides a device.
+std::vector<fs::path> entriesOf(const fs::path& dir) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  return entries;
+}
+
 // The device numbers of the disk and of its partitions.
 std::vector<DeviceNumber> deviceNumbersOf(const fs::path& blockDir) {
   std::vector<DeviceNumber> numbers;
   if (auto own = parseDeviceNumber(sysfsValue(blockDir / "dev").value_or(""))) numbers.push_back(*own);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(blockDir, error)) {
-    if (!fs::exists(entry.path() / "partition")) continue;
-    if (auto part = parseDeviceNumber(sysfsValue(entry.path() / "dev").value_or(""))) numbers.push_back(*part);
+  for (const auto& dir : entriesOf(blockDir)) {
+    if (!sysfsValue(dir / "partition")) continue;
+    if (auto part = parseDeviceNumber(sysfsValue(dir / "dev").value_or(""))) numbers.push_back(*part);
   }
   return numbers;
 }
@@ -132,10 +141,8 @@ std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe pro
   const auto mounts = parseMountInfo(readWhole(base / "proc/self/mountinfo"));
 
   std::vector<FloppyDrive> drives;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(sys / "block", error)) {
-    const std::string name = entry.path().filename().string();
-    const fs::path& blockDir = entry.path();
+  for (const auto& blockDir : entriesOf(sys / "block")) {
+    const std::string name = blockDir.filename().string();
     const auto kind = floppyKindOf(sys, blockDir, name);
     if (!kind) continue;
 
