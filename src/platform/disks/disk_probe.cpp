@@ -1,0 +1,125 @@
+// What is in a floppy drive and whether this user may write to it, found by
+// opening its node read-only.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+
+#include "platform/disks/floppy_detection.h"
+#include "platform/failure.h"
+
+namespace vs {
+namespace {
+
+DiskContent contentForErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return DiskContent::NotReadableByYou;
+    case ENOMEDIUM:
+    case ENXIO:
+      return DiskContent::NoDisk;
+    default:
+      return DiskContent::Unreadable;
+  }
+}
+
+// The node's bytes for FatVolume, read-only.
+class ReadOnlyNode : public BlockDevice {
+ public:
+  ReadOnlyNode(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  void read(std::uint64_t offset, void* into, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
+    auto* p = static_cast<unsigned char*>(into);
+    while (count > 0) {
+      const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == ENOMEDIUM || errno == ENXIO)) raiseError(err::DiskNotReady);
+      if (n <= 0) raiseError(err::DeviceIoError);
+      p += n;
+      offset += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+  }
+  void write(std::uint64_t, const void*, std::size_t) override { raiseError(err::PermissionDenied); }
+  void flush() override {}
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() { ::close(fd_); }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+DiskInDrive readFat(BlockDevice& device) {
+  try {
+    FatVolume volume(device);
+    DiskInDrive disk = DiskInDrive::of(DiskContent::Fat);
+    disk.fatType = volume.type();
+    if (auto label = volume.label(); label && !label->trimmed.empty()) disk.label = label->trimmed;
+    return disk;
+  } catch (const Failure& failure) {
+    if (failure.number == err::DiskMediaError) return DiskInDrive::of(DiskContent::NotFat);
+    if (failure.number == err::DiskNotReady) return DiskInDrive::of(DiskContent::NoDisk);
+    return DiskInDrive::of(DiskContent::Unreadable);
+  } catch (const std::exception&) {
+    return DiskInDrive::of(DiskContent::Unreadable);
+  }
+}
+
+}  // namespace
+
+DiskInDrive readDiskInDrive(const std::string& node) {
+  // Only block devices and image files are opened: opening another kind of
+  // node (a tape, a terminal) can have effects of its own.
+  struct stat named {};
+  if (::stat(node.c_str(), &named) != 0) return DiskInDrive::of(DiskContent::Unreadable);
+  if (!S_ISBLK(named.st_mode) && !S_ISREG(named.st_mode)) return DiskInDrive::of(DiskContent::Unreadable);
+
+  int fd = -1;
+  do {
+    fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DiskInDrive::of(contentForErrno(errno));
+  const FdCloser closer(fd);
+
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    return DiskInDrive::of(DiskContent::Unreadable);
+  std::uint64_t size = static_cast<std::uint64_t>(opened.st_size);
+  if (S_ISBLK(opened.st_mode)) {
+    if (::ioctl(fd, BLKGETSIZE64, &size) != 0) return DiskInDrive::of(contentForErrno(errno));
+    if (size == 0) return DiskInDrive::of(DiskContent::NoDisk);
+  }
+  ReadOnlyNode device(fd, size);
+  return readFat(device);
+}
+
+WriteAccess writeAccessOf(const std::string& node, bool readOnlyFlag) {
+  struct stat info {};
+  if (::stat(node.c_str(), &info) != 0) return WriteAccess::NoDeviceNode;
+  if (readOnlyFlag) return WriteAccess::WriteProtected;
+  // An image without write bits is a write-protected disk, also for root.
+  if (S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return WriteAccess::WriteProtected;
+  // AT_EACCESS asks with the effective user and all its groups, as open()
+  // will: no need to read /etc/group, and ACLs count too.
+  if (::faccessat(AT_FDCWD, node.c_str(), W_OK, AT_EACCESS) != 0) return WriteAccess::NotWritableByYou;
+  return WriteAccess::Writable;
+}
+
+}  // namespace vs

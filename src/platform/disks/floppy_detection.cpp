@@ -1,0 +1,197 @@
+#include "platform/disks/floppy_detection.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/disks/mount_table.h"
+
+namespace vs {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2.88 MB in 512-byte sectors: the largest floppy disk.
+constexpr std::uint64_t LargestFloppySectors = 5760;
+// The USB interface class of mass storage and its floppy subclass (UFI).
+constexpr std::string_view MassStorageClass = "08";
+constexpr std::string_view UfiSubclass = "04";
+
+std::string trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A sysfs attribute without its blanks and newline; nullopt when missing.
+std::optional<std::string> sysfsValue(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  char buffer[4096];
+  in.read(buffer, sizeof buffer);
+  return trimmed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+}
+
+std::uint64_t sectorsOf(const fs::path& blockDir) {
+  const auto text = sysfsValue(blockDir / "size");
+  std::uint64_t sectors = 0;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), sectors).ec != std::errc()) return 0;
+  return sectors;
+}
+
+bool isControllerName(std::string_view name) {
+  return name.size() > 2 && name.substr(0, 2) == "fd" &&
+         std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isInside(const fs::path& inner, const fs::path& outer) {
+  const auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return o == outer.end() && i != inner.end();
+}
+
+// The device's USB interface is the first directory above its sysfs device
+// that describes an interface; the drive is a USB floppy drive when that
+// interface is mass storage of the UFI subclass.
+bool hasUfiInterface(const fs::path& sys, const fs::path& blockDir) {
+  std::error_code error;
+  const fs::path top = fs::canonical(sys, error);
+  if (error) return false;
+  fs::path dir = fs::canonical(blockDir / "device", error);
+  if (error) return false;
+  for (; isInside(dir, top); dir = dir.parent_path()) {
+    if (const auto interfaceClass = sysfsValue(dir / "bInterfaceClass"))
+      return *interfaceClass == MassStorageClass && sysfsValue(dir / "bInterfaceSubClass") == UfiSubclass;
+  }
+  return false;
+}
+
+std::optional<FloppyKind> floppyKindOf(const fs::path& sys, const fs::path& blockDir, const std::string& name) {
+  if (isControllerName(name)) return FloppyKind::Controller;
+  if (hasUfiInterface(sys, blockDir)) return FloppyKind::Usb;
+  const std::uint64_t sectors = sectorsOf(blockDir);
+  if (sysfsValue(blockDir / "removable") == "1" && sectors > 0 && sectors <= LargestFloppySectors)
+    return FloppyKind::Removable;
+  return std::nullopt;
+}
+
+std::string modelOf(const fs::path& blockDir) {
+  const std::string vendor = sysfsValue(blockDir / "device" / "vendor").value_or("");
+  const std::string model = sysfsValue(blockDir / "device" / "model").value_or("");
+  return trimmed(vendor + " " + model);
+}
+
+// The entries of a directory; none when it cannot be read. Nothing here
+// throws: a sysfs that changes under the search only hides a device.
+std::vector<fs::path> entriesOf(const fs::path& dir) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  return entries;
+}
+
+// The device numbers of the disk and of its partitions.
+std::vector<DeviceNumber> deviceNumbersOf(const fs::path& blockDir) {
+  std::vector<DeviceNumber> numbers;
+  if (auto own = parseDeviceNumber(sysfsValue(blockDir / "dev").value_or(""))) numbers.push_back(*own);
+  for (const auto& dir : entriesOf(blockDir)) {
+    if (!sysfsValue(dir / "partition")) continue;
+    if (auto part = parseDeviceNumber(sysfsValue(dir / "dev").value_or(""))) numbers.push_back(*part);
+  }
+  return numbers;
+}
+
+std::vector<std::string> mountPointsOf(const std::vector<DeviceNumber>& numbers,
+                                       const std::vector<MountEntry>& mounts) {
+  std::vector<std::string> points;
+  for (const auto& mount : mounts) {
+    if (std::find(numbers.begin(), numbers.end(), mount.device) == numbers.end()) continue;
+    if (std::find(points.begin(), points.end(), mount.mountPoint) == points.end()) points.push_back(mount.mountPoint);
+  }
+  return points;
+}
+
+std::string readWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// sysfs writes a '/' in a device's name as '!' (cciss!c0d0 is /dev/cciss/c0d0).
+std::string nodeName(std::string name) {
+  std::replace(name.begin(), name.end(), '!', '/');
+  return name;
+}
+
+bool drivesInOrder(const FloppyDrive& a, const FloppyDrive& b) {
+  const bool aController = a.kind == FloppyKind::Controller;
+  const bool bController = b.kind == FloppyKind::Controller;
+  if (aController != bController) return aController;
+  return kernelNameBefore(a.name, b.name);
+}
+
+}  // namespace
+
+std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe probe) {
+  const fs::path base(root.empty() ? "/" : root);
+  const fs::path sys = base / "sys";
+  const auto mounts = parseMountInfo(readWhole(base / "proc/self/mountinfo"));
+
+  std::vector<FloppyDrive> drives;
+  for (const auto& blockDir : entriesOf(sys / "block")) {
+    const std::string name = blockDir.filename().string();
+    const auto kind = floppyKindOf(sys, blockDir, name);
+    if (!kind) continue;
+
+    FloppyDrive drive;
+    drive.name = name;
+    drive.devicePath = "/dev/" + nodeName(name);
+    drive.kind = *kind;
+    drive.model = modelOf(blockDir);
+    drive.mediumBytes = sectorsOf(blockDir) * 512;
+    drive.mountPoints = mountPointsOf(deviceNumbersOf(blockDir), mounts);
+    const std::string node = (base / "dev" / nodeName(name)).string();
+    drive.access = writeAccessOf(node, sysfsValue(blockDir / "ro") == "1");
+    if (probe == DiskProbe::Read)
+      drive.disk = drive.mediumBytes == 0 ? DiskInDrive::of(DiskContent::NoDisk) : readDiskInDrive(node);
+    drives.push_back(std::move(drive));
+  }
+  std::sort(drives.begin(), drives.end(), drivesInOrder);
+  return drives;
+}
+
+bool deviceNodeExists(const std::string& root, const std::string& name) {
+  const fs::path node = fs::path(root.empty() ? "/" : root) / "dev" / name;
+  struct stat info {};
+  return ::stat(node.c_str(), &info) == 0;
+}
+
+bool kernelNameBefore(std::string_view a, std::string_view b) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // The end of the run of digits or of non-digits that starts at `at`.
+  const auto runEnd = [&](std::string_view s, std::size_t at) {
+    const bool digits = isDigit(s[at]);
+    while (at < s.size() && isDigit(s[at]) == digits) ++at;
+    return at;
+  };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool aDigits = isDigit(a[i]), bDigits = isDigit(b[j]);
+    if (aDigits != bDigits) return aDigits;
+    std::string_view ra = a.substr(i, runEnd(a, i) - i), rb = b.substr(j, runEnd(b, j) - j);
+    i += ra.size();
+    j += rb.size();
+    if (aDigits) {
+      while (ra.size() > 1 && ra.front() == '0') ra.remove_prefix(1);
+      while (rb.size() > 1 && rb.front() == '0') rb.remove_prefix(1);
+    }
+    if (ra.size() != rb.size()) return ra.size() < rb.size();
+    if (ra != rb) return ra < rb;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+}  // namespace vs
