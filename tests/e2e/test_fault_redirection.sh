@@ -60,6 +60,16 @@ plant() {
       ;;
   esac
 }
+# Answers every error prompt until the screen shows TEXT.
+answer_prompts_until() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    e2e_shows "$1" && return 0
+    if e2e_shows "Press Enter"; then e2e_keys Enter; fi
+    sleep 0.05
+  done
+  fail "never shown: $1"
+}
 digest() { if [[ -n $TARGET ]]; then sha256sum < "$TARGET"; fi; }
 
 e2e_start_at_menu
@@ -80,7 +90,7 @@ for entry in "${cases[@]}"; do
     grep -qaF "File creation error" "$WORK/.output" && fail "$kase: refused"
   else
     faults_wait_output "File creation error"
-    faults_press_until_shows Enter ">  NO LABEL <"
+    answer_prompts_until ">  NO LABEL <"
     [[ $(stat -c %F "$WORK/TEMPOR.FIL") == "$kind_before" ]] || fail "$kase: TEMPOR.FIL changed kind"
   fi
   grep -qaF "Volume in drive" "$WORK/.output" && fail "$kase: the report reached the terminal"
