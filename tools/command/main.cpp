@@ -2,10 +2,18 @@
 // tail. Built-ins VOL and EXIT; any other command is a program found in the
 // current directory, on PATH or among the bundled commands, started
 // directly (never through a shell) with the command's redirections.
+//
+// Output redirected by ">" is written aside and takes its name when the
+// command has ended: after a built-in has written its report, and after a
+// program has ended, which this process then waits for instead of becoming
+// the program.
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -23,7 +31,7 @@ constexpr int usageStatus = 2;
 
 void say(const TerminalPort& terminal, const Text& line) { writeAll(terminal.output, line + "\r\n"); }
 
-[[noreturn]] void runProgram(const std::string& path, const std::vector<Text>& words, const TerminalPort& terminal) {
+[[noreturn]] void execProgram(const std::string& path, const std::vector<Text>& words, const TerminalPort& terminal) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));
   for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(const_cast<char*>(words[i].c_str()));
@@ -32,6 +40,31 @@ void say(const TerminalPort& terminal, const Text& line) { writeAll(terminal.out
   const int error = errno;
   say(terminal, "Cannot run " + path + ": " + std::strerror(error));
   _exit(failureStatus);
+}
+
+// The status the program ended with, as a shell gives it.
+int statusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  return WIFSIGNALED(waitStatus) ? 128 + WTERMSIG(waitStatus) : failureStatus;
+}
+
+// Runs the program as a child and waits for it. The break key is the
+// program's to answer meanwhile (as with system(3)); an ending signal sent
+// to this process alone still ends it, and the output then keeps no name.
+int runProgramAndWait(const std::string& path, const std::vector<Text>& words, const TerminalPort& terminal) {
+  const pid_t pid = fork();
+  if (pid < 0) {
+    say(terminal, "Cannot run " + path + ": " + std::strerror(errno));
+    return failureStatus;
+  }
+  if (pid == 0) execProgram(path, words, terminal);
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGQUIT, SIG_IGN);
+  int waitStatus = 0;
+  while (waitpid(pid, &waitStatus, 0) < 0) {
+    if (errno != EINTR) return failureStatus;
+  }
+  return statusOf(waitStatus);
 }
 
 }  // namespace
@@ -53,13 +86,16 @@ int main(int argc, char** argv) {
     return failureStatus;
   }
   const ParsedCommand& command = parse.command;
-  if (command.words.empty()) return applyRedirections(command, terminal) ? 0 : failureStatus;
+  Redirections redirections;
+  if (command.words.empty())
+    return redirections.apply(command, terminal) && redirections.finish(terminal) ? 0 : failureStatus;
 
   const Text name = upperCase(command.words.front());
   if (name == "EXIT") return 0;
   if (name == "VOL") {
-    if (!applyRedirections(command, terminal)) return failureStatus;
-    return runVol({command.words.begin() + 1, command.words.end()}, terminal);
+    if (!redirections.apply(command, terminal)) return failureStatus;
+    const int status = runVol({command.words.begin() + 1, command.words.end()}, terminal);
+    return redirections.finish(terminal) ? status : failureStatus;
   }
 
   const std::optional<std::string> program = findProgram(command.words.front(), commandSearchDirectories());
@@ -67,6 +103,8 @@ int main(int argc, char** argv) {
     say(terminal, "Bad command or file name");
     return failureStatus;
   }
-  if (!applyRedirections(command, terminal)) return failureStatus;
-  runProgram(*program, command.words, terminal);
+  if (!redirections.apply(command, terminal)) return failureStatus;
+  if (!redirections.outputWaitsForName()) execProgram(*program, command.words, terminal);
+  const int status = runProgramAndWait(*program, command.words, terminal);
+  return redirections.finish(terminal) ? status : failureStatus;
 }

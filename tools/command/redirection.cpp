@@ -12,36 +12,42 @@ int keptCopy(int fd) {
   return copy < 0 ? fd : copy;
 }
 
-// Opens path and puts it on target; false when it cannot be opened.
-bool openOnto(const std::string& path, int flags, int target) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool moved = dup2(fd, target) == target;
-  close(fd);
-  return moved;
-}
+// Puts fd on target; the original stays as it is.
+bool putOnto(int fd, int target) { return dup2(fd, target) == target; }
 
 }  // namespace
 
 TerminalPort keepTerminal() { return TerminalPort{keptCopy(STDIN_FILENO), keptCopy(STDOUT_FILENO)}; }
 
-bool applyRedirections(const ParsedCommand& command, const TerminalPort& terminal) {
+bool Redirections::apply(const ParsedCommand& command, const TerminalPort& terminal) {
   if (!command.inputFile.empty()) {
     const auto path = hostFileName(command.inputFile);
-    if (!path || !openOnto(*path, O_RDONLY, STDIN_FILENO)) {
+    const int fd = path ? openRedirectedInput(*path) : -1;
+    const bool moved = fd >= 0 && putOnto(fd, STDIN_FILENO);
+    if (fd >= 0) close(fd);
+    if (!moved) {
       writeAll(terminal.output, "File not found\r\n");
       return false;
     }
   }
   if (!command.outputFile.empty()) {
     const auto path = hostFileName(command.outputFile);
-    const int mode = O_WRONLY | O_CREAT | (command.appendOutput ? O_APPEND : O_TRUNC);
-    if (!path || !openOnto(*path, mode, STDOUT_FILENO)) {
+    if (path) output_ = RedirectedOutput::open(*path, command.appendOutput);
+    if (!output_ || !putOnto(output_->fd(), STDOUT_FILENO)) {
+      output_.reset();
       writeAll(terminal.output, "File creation error\r\n");
       return false;
     }
   }
   return true;
+}
+
+bool Redirections::finish(const TerminalPort& terminal) {
+  if (!output_) return true;
+  const bool named = output_->finish();
+  output_.reset();
+  if (!named) writeAll(terminal.output, "File creation error\r\n");
+  return named;
 }
 
 }  // namespace vs

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,22 @@ class FileBlockDevice : public BlockDevice {
   bool writable_;
 };
 
+// Our readers and writers of one disk take turns: a write holds the disk
+// alone, reads share it, and a disk held otherwise is busy (70) at once,
+// never waited for. Block devices take the lock as well as O_EXCL: it is
+// what udev and other tools that follow the same convention look at before
+// they read a disk, so none of them sees a label half written. A file
+// system that keeps no such locks has nobody to keep out.
+void lockDisk(int fd, bool forWriting) {
+  int locked;
+  do {
+    locked = ::flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0 || errno != EWOULDBLOCK) return;
+  ::close(fd);
+  raiseError(failureForErrno(EBUSY, false));
+}
+
 }  // namespace
 
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
@@ -108,6 +125,7 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
     fd = ::open(where.path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
+  lockDisk(fd, forWriting);
 
   std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   if (isBlock) {

@@ -41,7 +41,8 @@ struct DeviceLocation {
 // Opens the file or block device. For writing, an image file whose mode has
 // no write bit is write-protected (70, also for root), and a block device is
 // opened exclusively so that nothing is written under a mounted file system
-// (busy: 70).
+// (busy: 70). The disk is locked (flock) while it is open: exclusively for
+// writing, shared for reading; a disk locked otherwise is busy (70).
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access);
 
 // A disk held in memory; writes change `bytes`.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/disks/held_signals.h"
 #include "platform/failure.h"
 
 namespace vs {
@@ -41,6 +42,9 @@ VolumeIdentity readVolumeIdentity(char letter) {
 
 void writeVolumeLabel(char letter, const Text& label, std::time_t when) {
   const auto device = openDrive(letter, DeviceAccess::ReadWrite);
+  // The root entry, the boot sector and the FAT32 backup are written and
+  // flushed together; a signal from outside waits until they are.
+  const HeldSignals held;
   FatVolume volume(*device);
   volume.writeLabel(label, when);
 }

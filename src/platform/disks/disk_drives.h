@@ -32,7 +32,9 @@ struct VolumeIdentity {
 };
 // The label and serial number of the disk in the drive.
 VolumeIdentity readVolumeIdentity(char letter);
-// Writes a label checked by checkVolumeLabel, flushed before it returns.
+// Writes a label checked by checkVolumeLabel, flushed before it returns,
+// with the disk locked against our other readers and writers and with the
+// signals that would end the process held until the write is flushed.
 void writeVolumeLabel(char letter, const Text& label, std::time_t when = std::time(nullptr));
 
 class MappedDiskDrives : public DiskDrives {

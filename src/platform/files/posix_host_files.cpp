@@ -10,9 +10,8 @@
 #include <cerrno>
 
 namespace vs {
-namespace {
 
-HostStatus statusOf(const struct stat& st) {
+HostStatus hostStatusOf(const struct stat& st) {
   HostStatus s;
   s.isDirectory = S_ISDIR(st.st_mode);
   s.isRegular = S_ISREG(st.st_mode);
@@ -20,6 +19,25 @@ HostStatus statusOf(const struct stat& st) {
   s.size = static_cast<std::uint64_t>(st.st_size);
   return s;
 }
+
+int openRegularFile(const std::string& path, int flags, int& fd, struct stat* info) {
+  int opened;
+  do {
+    opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return errno;
+  struct stat st {};
+  if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(opened);
+    return EACCES;
+  }
+  ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  if (info != nullptr) *info = st;
+  fd = opened;
+  return 0;
+}
+
+namespace {
 
 int accessFlags(HostAccess access) {
   switch (access) {
@@ -38,26 +56,12 @@ int accessFlags(HostAccess access) {
 int PosixHostFiles::status(const std::string& path, HostStatus& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno;
-  out = statusOf(st);
+  out = hostStatusOf(st);
   return 0;
 }
 
 int PosixHostFiles::open(const std::string& path, HostAccess access, Handle& out) {
-  // Non-blocking, so that a FIFO put where a file was expected cannot hang
-  // the open; only regular files are kept.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), accessFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return EACCES;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  out = fd;
-  return 0;
+  return openRegularFile(path, accessFlags(access), out);
 }
 
 int PosixHostFiles::create(const std::string& path) {
@@ -135,7 +139,7 @@ int PosixHostFiles::list(const std::string& directory, std::vector<HostDirectory
     if (name == "." || name == "..") continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) continue;  // vanished meanwhile
-    out.push_back({name, statusOf(st)});
+    out.push_back({name, hostStatusOf(st)});
   }
   ::closedir(dir);
   if (readError != 0) return readError;

@@ -1,9 +1,23 @@
 #pragma once
 // The host file system through POSIX calls.
 
+#include <sys/stat.h>
+
 #include "platform/files/host_files.h"
 
 namespace vs {
+
+// What the program makes of a file's stat record. A mode without any write
+// bit is the read-only attribute, whoever runs the program (root included).
+HostStatus hostStatusOf(const struct stat& st);
+
+// Opens an existing file with `flags` (O_RDONLY, O_WRONLY | O_APPEND, ...)
+// without blocking, so that a FIFO or device put where a file was expected
+// cannot hang the open, and keeps it only when it is a regular file: then
+// 0, the descriptor (close-on-exec, blocking again, never a controlling
+// terminal) in `fd` and its stat record in `info`. Else an errno value,
+// EACCES for anything but a regular file.
+int openRegularFile(const std::string& path, int flags, int& fd, struct stat* info = nullptr);
 
 class PosixHostFiles : public HostFiles {
  public:

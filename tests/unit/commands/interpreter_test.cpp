@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -359,6 +360,59 @@ TEST_F(Interpreter, FindsProgramsWithoutRegardToCaseAndPassesItsStatus) {
   EXPECT_EQ(command.status, 1);
   EXPECT_EQ(readFile(dir_ / "OUT.TXT"), "[a]\r\nfrom the file\r\n");
   EXPECT_EQ(run("/C report <MISSING.TXT").output, "File not found\r\n");
+}
+
+TEST_F(Interpreter, RedirectionReplacesNamesAndRefusesSpecialFiles) {
+  makeImage("00000000001");
+  fs::copy_file(reportArgumentsPath, dir_ / "bin" / "REPORT.COM");
+  const std::string precious(1000, 'p');
+  writeFile(dir_ / "PRECIOUS.TXT", precious);
+  const std::string report = "\r\n Volume in drive A is 00000000001\r\n Volume Serial Number is 1234-ABCD\r\n";
+
+  // VOL, a built-in, and a started program (waited for, so that the output
+  // can take its name when it ends): a link and a second name are replaced.
+  struct Case {
+    const char* tail;
+    std::string output;
+    int status;
+  };
+  for (const Case& c : {Case{"/C VOL A:>TEMPOR.FIL", report, 0}, Case{"/C REPORT x y >TEMPOR.FIL", "[x]\r\n[y]\r\n", 2}}) {
+    SCOPED_TRACE(c.tail);
+    for (bool hardLink : {false, true}) {
+      fs::remove(dir_ / "TEMPOR.FIL");
+      if (hardLink)
+        fs::create_hard_link(dir_ / "PRECIOUS.TXT", dir_ / "TEMPOR.FIL");
+      else
+        fs::create_symlink("PRECIOUS.TXT", dir_ / "TEMPOR.FIL");
+      const ChildResult command = run(c.tail);
+      EXPECT_EQ(command.status, c.status);
+      EXPECT_EQ(command.output, "");
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "TEMPOR.FIL")));
+      EXPECT_EQ(readFile(dir_ / "TEMPOR.FIL"), c.output);
+      EXPECT_EQ(readFile(dir_ / "PRECIOUS.TXT"), precious);
+    }
+  }
+
+  // A FIFO is refused at once, in both directions, without waiting for a
+  // reader or a writer; so is a read-only file.
+  fs::remove(dir_ / "TEMPOR.FIL");
+  ASSERT_EQ(mkfifo((dir_ / "TEMPOR.FIL").c_str(), 0666), 0);
+  for (const char* tail : {"/C VOL A:>TEMPOR.FIL", "/C VOL A:>>TEMPOR.FIL", "/C REPORT >TEMPOR.FIL"}) {
+    SCOPED_TRACE(tail);
+    const ChildResult command = run(tail);
+    EXPECT_NE(command.status, 0);
+    EXPECT_EQ(command.output, "File creation error\r\n");
+  }
+  EXPECT_EQ(run("/C REPORT <TEMPOR.FIL").output, "File not found\r\n");
+  EXPECT_EQ(run("/C REPORT </dev/tty").output, "File not found\r\n");
+  fs::permissions(dir_ / "PRECIOUS.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(run("/C VOL A:>PRECIOUS.TXT").output, "File creation error\r\n");
+  EXPECT_EQ(readFile(dir_ / "PRECIOUS.TXT"), precious);
+  // Nothing was left behind on the way.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.img", "PRECIOUS.TXT", "TEMPOR.FIL", "bin"}));
 }
 
 TEST_F(Interpreter, NothingIsHandedToAShell) {
