@@ -1,6 +1,7 @@
 #include "platform/files/label_record.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,29 @@ FileOutcome writeOnce(int fd, std::string_view bytes) {
   struct stat st {};
   if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end) (void)::ftruncate(fd, end - n);
   return {ENOSPC, "only part of the line fit on the disk (" + errnoOutcome(ENOSPC).why + ")"};
+}
+
+// Whether the file still wants its header. Two programs may find it empty
+// at once (one has just made it); the one that holds the lock first writes
+// the header, the other sees it there. The wait is bounded, so a program
+// that holds a lock for long cannot stop a label write.
+FileOutcome needsHeader(int fd, const struct stat& st, bool& header, bool& locked) {
+  header = st.st_size == 0;
+  locked = false;
+  if (!header) return {};
+  for (int tries = 0; tries < 500; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      locked = true;
+      break;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return {};  // no locks here: as found
+    ::usleep(2000);
+  }
+  if (!locked) return {EWOULDBLOCK, "locked by another program for more than a second"};
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errnoOutcome(errno);
+  header = now.st_size == 0;
+  return {};
 }
 
 int dataSync(int fd) { return ::fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno; }
@@ -153,14 +177,16 @@ FileOutcome appendRecordLine(const std::string& path, std::string_view line) {
   FileOutcome outcome;
   if (::fstat(fd, &st) != 0) outcome = errnoOutcome(errno);
   else if (!created) outcome = refusalToWrite(st, false);
+  bool header = false, locked = false;
+  if (outcome.ok()) outcome = needsHeader(fd, st, header, locked);
   if (outcome.ok()) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // The header goes with the first line in the same write.
-    const std::string bytes = st.st_size == 0 ? recordHeader() + std::string(line) : std::string(line);
-    outcome = writeOnce(fd, bytes);
+    outcome = writeOnce(fd, header ? recordHeader() + std::string(line) : std::string(line));
   }
   if (outcome.ok())
     if (const int e = dataSync(fd)) outcome = {e, "written, but not made durable: " + errnoOutcome(e).why};
+  if (locked) ::flock(fd, LOCK_UN);
   if (::close(fd) != 0 && errno != EINTR && outcome.ok()) outcome = errnoOutcome(errno);
   if (outcome.ok() && created)
     if (const int e = syncFolder(folderOf(path))) outcome = {e, "written, but its folder not made durable: " + errnoOutcome(e).why};

@@ -52,7 +52,8 @@ std::string recordField(std::string_view value);
 std::string isoTime(std::time_t when);
 
 // Appends the line with one write on an O_APPEND descriptor and flushes it
-// before it returns, the header first into a new or empty file. Never
+// before it returns, the header first into a new or empty file (decided
+// under a lock, so two programs that find it empty write one header). Never
 // through a link, into a file with other names, a FIFO or device, or a
 // read-only file (whoever runs the program). A failure is only reported:
 // it must never stop the label write it records.
