@@ -16,8 +16,8 @@
 //   - a double quote is doubled, as CSV has it;
 //   - a field whose first byte is = + - @ (which a spreadsheet takes for a
 //     formula) or ' gets one more apostrophe in front. With ' included, a
-//     reader gets the bytes back exactly: drop one leading apostrophe, then
-//     undo \\ and \xNN.
+//     reader gets the bytes back exactly: after the CSV reader has undone
+//     the quotes, drop one leading apostrophe, then undo \\ and \xNN.
 // A label this program writes (11 digits) is never changed by these rules.
 
 #include <cstdint>
