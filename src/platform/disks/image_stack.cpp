@@ -1,0 +1,204 @@
+#include "platform/disks/image_stack.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "platform/disks/natural_order.h"
+
+namespace vs {
+namespace {
+
+StackProblem problem(int error, const std::string& path, std::string why) {
+  return StackProblem{error, path, std::move(why)};
+}
+
+StackProblem fromErrno(int error, const std::string& path) { return problem(error, path, std::strerror(error)); }
+
+// 64-bit FNV-1a: enough to tell one list from another, and stable from
+// one build to the next, unlike std::hash.
+std::uint64_t fnv1a(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+}  // namespace
+
+bool hasImageExtension(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return false;
+  char ext[3];
+  for (int k = 0; k < 3; ++k) {
+    const char c = name[name.size() - 3 + static_cast<std::size_t>(k)];
+    ext[k] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  }
+  for (const char* known : {"img", "ima", "vfd", "flp", "dsk"})
+    if (std::memcmp(ext, known, 3) == 0) return true;
+  return false;
+}
+
+std::string_view ImageStack::name(std::size_t index) const {
+  const Span s = spans_.at(index);
+  return std::string_view(names_).substr(s.start, s.length);
+}
+
+std::string ImageStack::path(std::size_t index) const {
+  if (kind_ == StackKind::List) return std::string(name(index));
+  std::string p = folder_;
+  if (p.empty() || p.back() != '/') p += '/';
+  p += name(index);
+  return p;
+}
+
+std::string ImageStack::identity() const {
+  if (kind_ == StackKind::Folder) return folder_;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (std::size_t i = 0; i < size(); ++i) hash = fnv1a(fnv1a(hash, name(i)), std::string_view("\0", 1));
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
+}
+
+std::optional<std::size_t> ImageStack::find(std::string_view wanted, std::size_t hint) const {
+  if (hint < size() && name(hint) == wanted) return hint;
+  if (kind_ == StackKind::Folder) {
+    // A folder's names are in natural order, a total order: one search.
+    const auto it = std::lower_bound(spans_.begin(), spans_.end(), wanted, [&](const Span& s, std::string_view w) {
+      return naturalLess(std::string_view(names_).substr(s.start, s.length), w);
+    });
+    const auto index = static_cast<std::size_t>(it - spans_.begin());
+    if (index < size() && name(index) == wanted) return index;
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < size(); ++i)
+    if (name(i) == wanted) return i;
+  return std::nullopt;
+}
+
+bool ImageStack::add(std::string_view name) {
+  constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+  if (names_.size() + name.size() > limit) return false;
+  spans_.push_back(Span{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())});
+  names_.append(name);
+  return true;
+}
+
+void ImageStack::sortNaturally() {
+  const std::string_view all(names_);
+  std::sort(spans_.begin(), spans_.end(), [all](const Span& a, const Span& b) {
+    return naturalLess(all.substr(a.start, a.length), all.substr(b.start, b.length));
+  });
+}
+
+ImageStack ImageStack::ofFolderNames(std::string folder, const std::vector<std::string>& names) {
+  ImageStack stack;
+  stack.kind_ = StackKind::Folder;
+  stack.folder_ = std::move(folder);
+  for (const auto& n : names) stack.add(n);
+  stack.sortNaturally();
+  return stack;
+}
+
+StackProblem readFolderStack(const std::string& folder, ImageStack& out) {
+  ImageStack stack;
+  stack.kind_ = StackKind::Folder;
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return fromErrno(errno, folder);
+  stack.folder_ = resolved;
+  std::free(resolved);
+
+  int fd;
+  do {
+    fd = ::open(stack.folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fromErrno(errno, folder);
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return fromErrno(error, folder);
+  }
+  int readError = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      readError = errno;
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (!hasImageExtension(name)) continue;
+    if (name.front() == '.') {
+      ++stack.skipped_.hidden;
+      continue;
+    }
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+      type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+    }
+    if (type == DT_LNK) {
+      ++stack.skipped_.links;
+    } else if (type != DT_REG) {
+      ++stack.skipped_.others;
+    } else if (!stack.add(name)) {
+      readError = EOVERFLOW;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (readError != 0) return fromErrno(readError, stack.folder_);
+  stack.sortNaturally();
+  out = std::move(stack);
+  return {};
+}
+
+StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out) {
+  ImageStack stack;
+  if (paths.empty()) return problem(EINVAL, "", "no image named");
+  struct Seen {
+    dev_t device;
+    ino_t inode;
+    std::size_t index;
+    bool operator<(const Seen& o) const {
+      return device != o.device ? device < o.device : inode != o.inode ? inode < o.inode : index < o.index;
+    }
+  };
+  std::vector<Seen> seen;
+  for (const auto& given : paths) {
+    struct stat st {};
+    if (::lstat(given.c_str(), &st) != 0) return fromErrno(errno, given);
+    if (S_ISLNK(st.st_mode))
+      return problem(ELOOP, given, "a symbolic link; name the image it points to");
+    if (!S_ISREG(st.st_mode)) return problem(EINVAL, given, "not a regular file");
+    seen.push_back({st.st_dev, st.st_ino, seen.size()});
+    std::error_code failed;
+    const auto absolute = std::filesystem::absolute(given, failed).lexically_normal();
+    if (failed) return fromErrno(failed.value(), given);
+    if (!stack.add(absolute.native())) return problem(EOVERFLOW, given, std::strerror(EOVERFLOW));
+  }
+  // The same file twice (by any of its names) would take two numbers.
+  std::sort(seen.begin(), seen.end());
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    if (seen[k].device != seen[k - 1].device || seen[k].inode != seen[k - 1].inode) continue;
+    const std::string twice = paths[seen[k].index];
+    const std::string first = paths[seen[k - 1].index];
+    return problem(EINVAL, twice, "named twice (also as " + first + ")");
+  }
+  out = std::move(stack);
+  return {};
+}
+
+}  // namespace vs

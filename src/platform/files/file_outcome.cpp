@@ -1,0 +1,42 @@
+#include "platform/files/file_outcome.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vs {
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+}  // namespace
+
+FileOutcome errnoOutcome(int error) { return FileOutcome{error, error == 0 ? "" : std::strerror(error)}; }
+
+FileOutcome symbolicLinkRefusal() { return {ELOOP, "a symbolic link; nothing is written through a link"}; }
+
+FileOutcome refusalToWrite(const struct stat& st, bool otherNamesAllowed) {
+  if (S_ISLNK(st.st_mode)) return symbolicLinkRefusal();
+  if (S_ISDIR(st.st_mode)) return {EISDIR, "a folder, not a file"};
+  if (!S_ISREG(st.st_mode)) return {EINVAL, "not a regular file"};
+  if (!otherNamesAllowed && st.st_nlink > 1)
+    return {EMLINK, "a file with other names (hard links); nothing is written into a shared file"};
+  if ((st.st_mode & kWriteBits) == 0) return {EACCES, "read-only (its mode has no write bit)"};
+  return {};
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+FileOutcome refusalToCreateIn(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return errnoOutcome(errno);
+  if (!S_ISDIR(st.st_mode)) return {ENOTDIR, "not in a folder"};
+  if ((st.st_mode & kWriteBits) == 0) return {EACCES, "in a read-only folder (its mode has no write bit)"};
+  return {};
+}
+
+}  // namespace vs

@@ -1,0 +1,196 @@
+#include "platform/files/label_record.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vs {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opening never blocks (a FIFO with no reader answers ENXIO) and never
+// follows a link (ELOOP).
+FileOutcome openFailure(int error) {
+  if (error == ELOOP) return symbolicLinkRefusal();
+  if (error == ENXIO) return {ENXIO, "not a regular file"};
+  return errnoOutcome(error);
+}
+
+// The descriptor of the record, made when there is none; created tells
+// whether its folder entry is new.
+FileOutcome openRecord(const std::string& path, int& fd, bool& created) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  created = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    fd = openRetrying(path.c_str(), kFlags);
+    if (fd >= 0) return {};
+    if (errno != ENOENT) return openFailure(errno);
+    if (FileOutcome refused = refusalToCreateIn(folderOf(path)); !refused.ok()) return refused;
+    fd = openRetrying(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      created = true;
+      return {};
+    }
+    if (errno != EEXIST) return openFailure(errno);
+    // Made by someone else meanwhile: append to it.
+  }
+  return errnoOutcome(EEXIST);
+}
+
+// One write. Should the disk take only part of it, the part is taken back
+// (unless something was appended after it), so the next line starts on a
+// line of its own.
+FileOutcome writeOnce(int fd, std::string_view bytes) {
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errnoOutcome(errno);
+  if (static_cast<std::size_t>(n) == bytes.size()) return {};
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat st {};
+  if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end) (void)::ftruncate(fd, end - n);
+  return {ENOSPC, "only part of the line fit on the disk (" + errnoOutcome(ENOSPC).why + ")"};
+}
+
+// Whether the file still wants its header. Two programs may find it empty
+// at once (one has just made it); the one that holds the lock first writes
+// the header, the other sees it there. The wait is bounded, so a program
+// that holds a lock for long cannot stop a label write.
+FileOutcome needsHeader(int fd, const struct stat& st, bool& header, bool& locked) {
+  header = st.st_size == 0;
+  locked = false;
+  if (!header) return {};
+  for (int tries = 0; tries < 500; ++tries) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      locked = true;
+      break;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return {};  // no locks here: as found
+    ::usleep(2000);
+  }
+  if (!locked) return {EWOULDBLOCK, "locked by another program for more than a second"};
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errnoOutcome(errno);
+  header = now.st_size == 0;
+  return {};
+}
+
+int dataSync(int fd) { return ::fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+
+int syncFolder(const std::string& folder) {
+  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+std::string recordField(std::string_view value) {
+  std::string out = "\"";
+  if (!value.empty()) {
+    const char first = value.front();
+    if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\'') out += '\'';
+  }
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == '"') {
+      out += "\"\"";
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string recordHeader() {
+  std::string out;
+  for (const char* name : {"time", "drive", "path", "serial", "label before", "label written", "result"}) {
+    if (!out.empty()) out += ',';
+    out += recordField(name);
+  }
+  return out + '\n';
+}
+
+std::string isoTime(std::time_t when) {
+  std::tm local {};
+  long offset = 0;
+  if (::localtime_r(&when, &local) != nullptr) {
+    offset = local.tm_gmtoff;
+  } else if (::gmtime_r(&when, &local) == nullptr) {
+    return "";
+  }
+  char text[32];
+  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0) return "";
+  const long minutes = std::labs(offset) / 60;
+  char zone[8];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60 % 100, minutes % 60);
+  return std::string(text) + zone;
+}
+
+std::string recordLine(const LabelWrite& write) {
+  std::string serial;
+  if (write.serial) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(*write.serial >> 16),
+                  static_cast<unsigned>(*write.serial & 0xFFFFu));
+    serial = text;
+  }
+  const std::string fields[] = {isoTime(write.when), std::string(1, write.drive), write.device, serial,
+                                write.labelBefore, write.labelWritten, write.result};
+  std::string out;
+  for (const auto& field : fields) {
+    if (!out.empty()) out += ',';
+    out += recordField(field);
+  }
+  return out + '\n';
+}
+
+FileOutcome appendRecordLine(const std::string& path, std::string_view line) {
+  int fd = -1;
+  bool created = false;
+  if (FileOutcome failed = openRecord(path, fd, created); !failed.ok()) return failed;
+  struct stat st {};
+  FileOutcome outcome;
+  if (::fstat(fd, &st) != 0) outcome = errnoOutcome(errno);
+  else if (!created) outcome = refusalToWrite(st, false);
+  bool header = false, locked = false;
+  if (outcome.ok()) outcome = needsHeader(fd, st, header, locked);
+  if (outcome.ok()) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The header goes with the first line in the same write.
+    outcome = writeOnce(fd, header ? recordHeader() + std::string(line) : std::string(line));
+  }
+  if (outcome.ok())
+    if (const int e = dataSync(fd)) outcome = {e, "written, but not made durable: " + errnoOutcome(e).why};
+  if (locked) ::flock(fd, LOCK_UN);
+  if (::close(fd) != 0 && errno != EINTR && outcome.ok()) outcome = errnoOutcome(errno);
+  if (outcome.ok() && created)
+    if (const int e = syncFolder(folderOf(path))) outcome = {e, "written, but its folder not made durable: " + errnoOutcome(e).why};
+  return outcome;
+}
+
+}  // namespace vs
