@@ -114,9 +114,28 @@ TEST_P(ListFiles, DiskDrivesListTheirRootWithoutLabelOrHiddenEntries) {
   EXPECT_EQ(trimmed(console, 2), "README            UTIL        <DIR>");
   EXPECT_EQ(trimmed(console, 3), " 512 Bytes free");
 
-  drives.failure = err::DiskNotReady;
-  EXPECT_EQ(failureOf([&] { files.listFiles("B:"); }), err::DiskNotReady);
-  EXPECT_EQ(failureOf([&] { files.listFiles("Z:"); }), err::DeviceUnavailable);
+}
+
+TEST_P(ListFiles, DriveLineComesBeforeTheDiskIsReadAndOnlyAnInvalidDriveFailsFirst) {
+  const struct {
+    const char* pattern;
+    std::optional<int> diskFailure;
+    int failure;
+    const char* driveLine;
+  } cases[] = {
+      {"B:", err::DiskNotReady, err::DiskNotReady, "B:\\"},
+      {"A:", err::DiskMediaError, err::DiskMediaError, "A:\\"},
+      {"A:", err::DeviceIoError, err::DeviceIoError, "A:\\"},
+      {"A:", err::DeviceUnavailable, err::DeviceUnavailable, ""},  // the drive stands for nothing
+      {"Z:", std::nullopt, err::DeviceUnavailable, ""},
+  };
+  for (const auto& c : cases) {
+    console.clearScreen();
+    drives.failure = c.diskFailure;
+    EXPECT_EQ(failureOf([&] { files.listFiles(c.pattern); }), c.failure) << c.pattern;
+    EXPECT_EQ(trimmed(console, 1), c.driveLine) << c.pattern << " failing with " << c.failure;
+    EXPECT_EQ(trimmed(console, 2), "");
+  }
 }
 
 }  // namespace
