@@ -39,7 +39,9 @@ std::optional<int> handleArguments(int argc, char** argv) {
     std::cout << "volstamp 1.0.0\n";
     return 0;
   }
-  std::cerr << "volstamp: unexpected argument '" << argv[1] << "'\n" << kUsage;
+  // "--help extra" blames "extra": the first argument that is not accepted.
+  const bool firstAccepted = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
+  std::cerr << "volstamp: unexpected argument '" << argv[firstAccepted ? 2 : 1] << "'\n" << kUsage;
   return 2;
 }
 

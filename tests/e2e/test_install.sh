@@ -18,7 +18,18 @@ set +e
 status=$?
 set -e
 [[ $status == 2 ]] || fail "usage error status $status"
-grep -q "unexpected argument" "$WORK/err" || fail "usage message"
+grep -q "unexpected argument '--bogus'" "$WORK/err" || fail "usage message: $(cat "$WORK/err")"
+# The argument blamed is the one not accepted, also behind an accepted one.
+for args in "--help extra" "--version extra" "extra --help"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$prefix/bin/volstamp" $args 2>"$WORK/err" >"$WORK/out"
+  status=$?
+  set -e
+  [[ $status == 2 ]] || fail "$args: usage error status $status"
+  grep -q "unexpected argument 'extra'" "$WORK/err" || fail "$args: usage message: $(cat "$WORK/err")"
+  [[ ! -s "$WORK/out" ]] || fail "$args: printed to standard output"
+done
 man -l "$prefix/share/man/man1/volstamp.1" >/dev/null 2>&1 || command -v man >/dev/null || true
 
 # The installed program labels a disk through its own libexec commands.
