@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "flow/flows.h"
 #include "platform/files/channel_file_store.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/files/posix_host_files.h"
+#include "platform/files/working_directory.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
 #include "platform/terminal/signals.h"
@@ -62,7 +62,7 @@ int run() {
   SystemClock clock(&keyboard);
   MappedDiskDrives drives;
   PosixHostFiles host;
-  ChannelFileStore files(host, drives, console, std::filesystem::current_path().string());
+  ChannelFileStore files(host, drives, console, workingDirectory());
   PtyCommandShell shell(console, keyboard);
   ErrorTrap trap(console, keyboard, clock, files);
   StepRunner runner(Services{console, keyboard, clock, files, shell, trap});

@@ -77,6 +77,9 @@ void ChannelFileStore::createEmpty(const std::string& path) {
   // A directory without write bits refuses new entries, for root as well.
   if (!dir.writable) raiseError(err::PathFileAccessError);
   const int e = host_.create(path);
+  // The folder was there a moment ago; a create that finds no folder means
+  // it has been removed (also while the program runs in it).
+  if (e == ENOENT) raiseError(err::PathNotFound);
   if (e != 0 && e != EEXIST) raiseHost(e, HostOperation::Create);
 }
 
