@@ -7,7 +7,9 @@
 #include <iostream>
 
 #include "flow/flows.h"
+#include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
+#include "platform/files/counter_lock.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/files/posix_host_files.h"
 #include "platform/files/working_directory.h"
@@ -47,6 +49,14 @@ std::optional<int> handleArguments(int argc, char** argv) {
 
 int run() {
   using namespace vs;
+  const std::string directory = workingDirectory();
+  // Settled before anything is drawn or written: a second program on the
+  // same LASTVOL.NUM touches nothing.
+  CounterLock counterLock;
+  if (const auto holder = counterLock.claim(directory, stored_number::kFileName)) {
+    std::cerr << counterInUseMessage(directory, stored_number::kFileName, *holder);
+    return 1;
+  }
   if (const auto tooSmall = terminalTooSmallMessage()) {
     std::cerr << *tooSmall;
     return 1;
@@ -62,7 +72,7 @@ int run() {
   SystemClock clock(&keyboard);
   MappedDiskDrives drives;
   PosixHostFiles host;
-  ChannelFileStore files(host, drives, console, workingDirectory());
+  ChannelFileStore files(host, drives, console, directory);
   PtyCommandShell shell(console, keyboard);
   ErrorTrap trap(console, keyboard, clock, files);
   StepRunner runner(Services{console, keyboard, clock, files, shell, trap});
