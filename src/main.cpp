@@ -84,6 +84,7 @@ int run() {
     status = exit.status;
   }
   files.closeAll();
+  files.removeTemporaryFiles();
   display.finish();
   session.restore();
   return status;

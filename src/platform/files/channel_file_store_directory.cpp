@@ -43,6 +43,7 @@ void ChannelFileStore::deleteFiles(const Text& pattern) {
     // judged from the mode so that they hold for root as well.
     if (!item.status.writable || !directoryWritable) raiseError(err::PathFileAccessError);
     if (const int e = host_.remove(hostPath(itemPath))) raiseError(hostErrorNumber(e, HostOperation::Delete));
+    temporaries_.erase(itemPath.path);  // deleted as the program meant to
   }
 }
 
