@@ -4,13 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "flow/flows.h"
+#include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
+#include "platform/files/counter_lock.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/files/posix_host_files.h"
+#include "platform/files/working_directory.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
 #include "platform/terminal/signals.h"
@@ -39,12 +41,22 @@ std::optional<int> handleArguments(int argc, char** argv) {
     std::cout << "volstamp " VOLSTAMP_VERSION "\n";
     return 0;
   }
-  std::cerr << "volstamp: unexpected argument '" << argv[1] << "'\n" << kUsage;
+  // "--help extra" blames "extra": the first argument that is not accepted.
+  const bool firstAccepted = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
+  std::cerr << "volstamp: unexpected argument '" << argv[firstAccepted ? 2 : 1] << "'\n" << kUsage;
   return 2;
 }
 
 int run() {
   using namespace vs;
+  const std::string directory = workingDirectory();
+  // Settled before anything is drawn or written: a second program on the
+  // same LASTVOL.NUM touches nothing.
+  CounterLock counterLock;
+  if (const auto holder = counterLock.claim(directory, stored_number::kFileName)) {
+    std::cerr << counterInUseMessage(directory, stored_number::kFileName, *holder);
+    return 1;
+  }
   if (const auto tooSmall = terminalTooSmallMessage()) {
     std::cerr << *tooSmall;
     return 1;
@@ -60,7 +72,7 @@ int run() {
   SystemClock clock(&keyboard);
   MappedDiskDrives drives;
   PosixHostFiles host;
-  ChannelFileStore files(host, drives, console, std::filesystem::current_path().string());
+  ChannelFileStore files(host, drives, console, directory);
   PtyCommandShell shell(console, keyboard);
   ErrorTrap trap(console, keyboard, clock, files);
   StepRunner runner(Services{console, keyboard, clock, files, shell, trap});
@@ -72,6 +84,7 @@ int run() {
     status = exit.status;
   }
   files.closeAll();
+  files.removeTemporaryFiles();
   display.finish();
   session.restore();
   return status;

@@ -36,7 +36,12 @@ const Flow& diskViewFlow() {
              [](App& a) { a.volCommand = "VOL " + a.driveLetter + a.colon + ">" + kReportFile; }),
           Do("widen the window again", [](App& a) { a.console.setTextWindow(1, 24); }),
           Do("move below the listing", [](App& a) { a.console.moveCursor(17, 1); }),
-          Do("run VOL into the report file", [](App& a) { a.shell.runCommand(a.volCommand); }),
+          Do("run VOL into the report file", [](App& a) {
+            // Should the program end before the report is deleted, it is
+            // removed on the way out.
+            a.files.expectTemporaryFile(kReportFile);
+            a.shell.runCommand(a.volCommand);
+          }),
           Do("open the report file", [](App& a) {
             a.volOutput = "";
             a.files.openForReading(kReportFile, kChannel);

@@ -91,6 +91,7 @@ void ErrorTrap::endProgram() {
 
 void ErrorTrap::endWithExitPrompt() {
   files_.closeAll();
+  files_.removeTemporaryFiles();  // not left for the exit prompt's wait
   if (!keyboard_.inputRedirected() && !console_.display().outputRedirected()) {
     console_.systemLineEnd();
     console_.systemWrite("Hit any key to return to system");

@@ -28,10 +28,10 @@ int hexDigit(char c) {
 
 int octalDigit(char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
-// The front of the text skips fewer characters than the inside of a decimal
-// number, which also passes over carriage returns.
-bool isLeadingGap(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isInnerGap(char c) { return isLeadingGap(c) || c == '\r'; }
+// Blanks, tabs, line feeds and carriage returns are passed over in front of
+// the number and inside a decimal one alike, so a text read from a file
+// with a CR LF line end in front still gives its number.
+bool isGap(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 class Reader {
  public:
@@ -40,11 +40,8 @@ class Reader {
   char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
   bool atEnd() const { return pos_ >= text_.size(); }
   void advance() { ++pos_; }
-  void skipLeadingGaps() {
-    while (!atEnd() && isLeadingGap(peek())) advance();
-  }
-  void skipInnerGaps() {
-    while (!atEnd() && isInnerGap(peek())) advance();
+  void skipGaps() {
+    while (!atEnd() && isGap(peek())) advance();
   }
   // Consumes the next character when it is c.
   bool take(char c) {
@@ -115,7 +112,7 @@ struct DecimalDigits {
 
 // An optional "+" or "-" after any gaps; true for "-".
 bool takeSign(Reader& in) {
-  in.skipInnerGaps();
+  in.skipGaps();
   if (in.take('-')) return true;
   in.take('+');
   return false;
@@ -126,7 +123,7 @@ long long readExponent(Reader& in) {
   const bool negative = takeSign(in);
   long long exponent = 0;
   for (;;) {
-    in.skipInnerGaps();
+    in.skipGaps();
     if (in.atEnd() || !isDigit(in.peek())) break;
     exponent = std::min(exponent * 10 + (in.peek() - '0'), kExponentCap);
     in.advance();
@@ -140,8 +137,9 @@ ReadNumber readDecimal(Reader& in) {
 
   DecimalDigits digits;
   long long exponent = 0;
+  bool sawDigit = false;
   for (;;) {
-    in.skipInnerGaps();
+    in.skipGaps();
     if (in.atEnd()) break;
     const char c = in.peek();
     if (isDigit(c)) {
@@ -149,11 +147,14 @@ ReadNumber readDecimal(Reader& in) {
         digits.addFraction(c);
       else
         digits.addInteger(c);
+      sawDigit = true;
       in.advance();
     } else if (c == '.' && !n.hasPoint) {
       n.hasPoint = true;
       in.advance();
-    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    } else if (sawDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+      // Only after a digit: "E%" or "D&D" is a text that begins with a
+      // letter, not an exponent.
       n.hasExponent = true;
       in.advance();
       exponent = readExponent(in);
@@ -195,7 +196,7 @@ void checkTypeMark(Reader& in, const ReadNumber& n) {
 
 double numericValue(const Text& text) {
   Reader in(text);
-  in.skipLeadingGaps();
+  in.skipGaps();
   ReadNumber n;
   if (in.take('&'))
     n = readBaseInteger(in);

@@ -43,7 +43,14 @@ e2e_start() {
 # The next start uses a server of a fresh name: a server told to exit can
 # still hold its socket for a moment.
 e2e_stop() {
+  local pid i
+  pid=$(e2e_pid 2>/dev/null) || pid=""
   "${TMUX_CMD[@]}" kill-server >/dev/null 2>&1 || true
+  # The program holds its folder's LASTVOL.NUM until it has ended; the next
+  # one started there must not find it still running.
+  if [[ -n $pid ]]; then
+    for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   rm -f "$WORK/.status" "$WORK/.stty"
   SOCKET="vs-e2e-$$-$RANDOM$RANDOM"
   TMUX_CMD=(tmux -u -L "$SOCKET" -f /dev/null)

@@ -17,7 +17,18 @@ set +e
 status=$?
 set -e
 [[ $status == 2 ]] || fail "usage error status $status"
-grep -q "unexpected argument" "$WORK/err" || fail "usage message"
+grep -q "unexpected argument '--bogus'" "$WORK/err" || fail "usage message: $(cat "$WORK/err")"
+# The argument blamed is the one not accepted, also behind an accepted one.
+for args in "--help extra" "--version extra" "extra --help"; do
+  set +e
+  # shellcheck disable=SC2086
+  "$prefix/bin/volstamp" $args 2>"$WORK/err" >"$WORK/out"
+  status=$?
+  set -e
+  [[ $status == 2 ]] || fail "$args: usage error status $status"
+  grep -q "unexpected argument 'extra'" "$WORK/err" || fail "$args: usage message: $(cat "$WORK/err")"
+  [[ ! -s "$WORK/out" ]] || fail "$args: printed to standard output"
+done
 
 # The installed program labels a disk through its own libexec commands.
 e2e_label_with_installed "$prefix"

@@ -90,5 +90,37 @@ TEST_F(RealDisks, InterpreterThatWritesNoReportShowsSixPrompts) {
   EXPECT_EQ(s.app().startNumber, "");
 }
 
+// The drive line "A:\" is on the screen when a missing or bad disk raises
+// its prompt; a drive that stands for nothing fails before the line.
+TEST_F(RealDisks, DiskViewShowsTheDriveLineBeforeADiskPrompt) {
+  const std::string garbage = dir.file("garbage.img");
+  dir.write("garbage.img", std::string(1474560, '\xF6'));
+  const struct {
+    std::string drive;
+    const char* prompt;
+    const char* row7;
+  } cases[] = {
+      {dir.file("missing.img"), "        Please Insert Disk And Press Enter         ", "A:\\"},
+      {garbage, "Bad Disk In Drive A Change And Press Enter ", "A:\\"},
+      {"", " UNKNOWN ERROR OCCURANCE CHECK SYSTEM  Press Enter    ", ""},
+  };
+  ::setenv("COMSPEC", "/bin/true", 1);  // the report is not what this is about
+  for (const auto& c : cases) {
+    ::setenv("VOLSTAMP_DRIVE_A", c.drive.c_str(), 1);
+    Scenario s(Platform::RealDisks);
+    s.prepareNormalStart();
+    s.app().driveLetter = "A";
+    std::vector<std::string> firstPrompt;  // the prompt and row 7 under it
+    s.keyboard.onWait = [&] {
+      if (firstPrompt.empty()) firstPrompt = {s.trimmedRow(13).substr(17), s.trimmedRow(7)};
+    };
+    s.keyboard.script({"V", "1", "2", "3", "4", "5", "6", "7"});
+    EXPECT_FALSE(s.run());
+    std::string prompt = c.prompt;
+    prompt.erase(prompt.find_last_not_of(' ') + 1);
+    EXPECT_EQ(firstPrompt, (std::vector<std::string>{prompt, c.row7})) << c.drive;
+  }
+}
+
 }  // namespace
 }  // namespace vs::testing

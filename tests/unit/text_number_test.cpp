@@ -48,6 +48,17 @@ TEST(TextNumberTest, NumericValueReadsDecimalsAndBaseIntegers) {
       {"2.5E 1", 25},
       {"1E-400", 0},
       {"E5", 0},
+      // an exponent letter only after a digit: these begin with a letter
+      {"E%", 0},
+      {"D&D RECORDS", 0},
+      {"e1&", 0},
+      {"-D2", 0},
+      {".E5", 0},
+      {"0E5", 0},
+      // a carriage return in front is passed over like the other gaps
+      {"\r7", 7},
+      {" \r\n\t-7", -7},
+      {"\r&H10", 16},
       // nothing to read
       {"A12", 0},
       {"", 0},

@@ -77,6 +77,9 @@ void ChannelFileStore::createEmpty(const std::string& path) {
   // A directory without write bits refuses new entries, for root as well.
   if (!dir.writable) raiseError(err::PathFileAccessError);
   const int e = host_.create(path);
+  // The folder was there a moment ago; a create that finds no folder means
+  // it has been removed (also while the program runs in it).
+  if (e == ENOENT) raiseError(err::PathNotFound);
   if (e != 0 && e != EEXIST) raiseHost(e, HostOperation::Create);
 }
 
@@ -267,6 +270,35 @@ void ChannelFileStore::closeQuietly(int channel) {
 
 void ChannelFileStore::closeAll() {
   for (int n = 1; n <= kMaxChannel; ++n) closeQuietly(n);
+}
+
+void ChannelFileStore::expectTemporaryFile(const Text& name) {
+  try {
+    const FullPath path = fullPath(name, false);
+    if (path.drive != 'C' || path.name().empty() || temporaries_.count(path.path)) return;
+    const std::string file = hostPath(path);
+    HostIdentity before;
+    const int e = host_.identify(file, before);
+    if (e == 0)
+      temporaries_[path.path] = {file, before};
+    else if (e == ENOENT)
+      temporaries_[path.path] = {file, std::nullopt};
+    // Anything else: what is there could not be told apart from a new file.
+  } catch (const Failure&) {
+  }
+}
+
+void ChannelFileStore::removeTemporaryFiles() {
+  for (const auto& [fullName, temporary] : temporaries_) {
+    bool open = false;
+    for (const auto& c : channels_) open = open || (c && c->fullPath == fullName);
+    HostIdentity now;
+    HostStatus st;
+    if (open || host_.identify(temporary.hostPath, now) != 0 || !now.plainFile || now == temporary.before) continue;
+    if (host_.status(temporary.hostPath, st) != 0 || !st.writable) continue;
+    host_.remove(temporary.hostPath);
+  }
+  temporaries_.clear();
 }
 
 }  // namespace vs

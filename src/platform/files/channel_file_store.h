@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class ChannelFileStore : public FileStore {
   void deleteFiles(const Text& pattern) override;
   void listFiles(const Text& pattern) override;
   void closeAll() override;
+  void expectTemporaryFile(const Text& name) override;
+  void removeTemporaryFiles() override;
 
   // The name made into a full path as these services do it.
   FullPath fullPath(const Text& name, bool wildcardsInName) const;
@@ -78,6 +81,11 @@ class ChannelFileStore : public FileStore {
   Console& console_;
   std::string hostDirectory_;
   std::array<std::optional<Channel>, kMaxChannel + 1> channels_;
+  struct Temporary {
+    std::string hostPath;
+    std::optional<HostIdentity> before;  // what had the name before the command (nullopt: nothing)
+  };
+  std::map<Text, Temporary> temporaries_;  // by full path
 };
 
 }  // namespace vs

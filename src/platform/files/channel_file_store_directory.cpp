@@ -43,6 +43,7 @@ void ChannelFileStore::deleteFiles(const Text& pattern) {
     // judged from the mode so that they hold for root as well.
     if (!item.status.writable || !directoryWritable) raiseError(err::PathFileAccessError);
     if (const int e = host_.remove(hostPath(itemPath))) raiseError(hostErrorNumber(e, HostOperation::Delete));
+    temporaries_.erase(itemPath.path);  // deleted as the program meant to
   }
 }
 
@@ -87,17 +88,26 @@ void ChannelFileStore::listFiles(const Text& pattern) {
   const FullPath path = fullPath(pattern, true);
   const Text namePattern = path.name().empty() ? "*.*" : path.name();
   DirectoryListing listing;
-  if (path.drive == 'C') {
-    listing = hostListing(path, namePattern);
-  } else {
-    listing = drives_.listRoot(path.drive);
-    // Only the root directory of a disk can be searched.
-    if (!path.directory().empty()) listing.entries.clear();
-    std::erase_if(listing.entries, [&](const DirectoryEntry& e) {
-      return (e.attributes & (attribute::Hidden | attribute::System | attribute::VolumeLabel)) != 0 || !matchesPattern(entryName(e), namePattern);
-    });
+  try {
+    if (path.drive == 'C') {
+      listing = hostListing(path, namePattern);
+    } else {
+      listing = drives_.listRoot(path.drive);
+      // Only the root directory of a disk can be searched.
+      if (!path.directory().empty()) listing.entries.clear();
+      std::erase_if(listing.entries, [&](const DirectoryEntry& e) {
+        return (e.attributes & (attribute::Hidden | attribute::System | attribute::VolumeLabel)) != 0 || !matchesPattern(entryName(e), namePattern);
+      });
+    }
+  } catch (const Failure& failure) {
+    // The drive line stands before anything that needs the disk: a missing
+    // or unreadable disk fails after it. Only a drive that stands for
+    // nothing fails before it, as an unknown letter does.
+    if (failure.number != err::DeviceUnavailable) printDriveLine(console_, path.drive, "");
+    throw;
   }
-  printDirectoryListing(console_, path.drive, "", listing);
+  printDriveLine(console_, path.drive, "");
+  printListingEntries(console_, listing);
 }
 
 }  // namespace vs

@@ -39,8 +39,16 @@ std::int32_t listingFreeBytes(const DirectoryListing& listing) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(total));
 }
 
-void printDirectoryListing(Console& console, char drive, const Text& currentDir, const DirectoryListing& listing) {
+void printDriveLine(Console& console, char drive, const Text& currentDir) {
   console.printLine(Text(1, drive) + ":\\" + currentDir);
+}
+
+void printDirectoryListing(Console& console, char drive, const Text& currentDir, const DirectoryListing& listing) {
+  printDriveLine(console, drive, currentDir);
+  printListingEntries(console, listing);
+}
+
+void printListingEntries(Console& console, const DirectoryListing& listing) {
   if (listing.entries.empty()) raiseError(err::FileNotFound);
   for (const DirectoryEntry& entry : listing.entries) {
     console.printText(entryText(entry));

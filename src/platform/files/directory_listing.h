@@ -10,7 +10,12 @@
 
 namespace vs {
 
-// An empty listing prints the drive line and raises 53 "File not found".
+// The drive line: the drive, ":\" and its current directory.
+void printDriveLine(Console& console, char drive, const Text& currentDir);
+// The entries and the free-space line after the drive line; an empty
+// listing raises 53 "File not found".
+void printListingEntries(Console& console, const DirectoryListing& listing);
+// Both.
 void printDirectoryListing(Console& console, char drive, const Text& currentDir,
                            const DirectoryListing& listing);
 

@@ -27,6 +27,15 @@ class FileStore {
   virtual void listFiles(const Text& pattern) = 0;
   // Closes every open channel; failures are ignored (the program is ending).
   virtual void closeAll() = 0;
+
+  // A command is about to make the file for the program (the disk view's
+  // report). Until deleteFiles takes it away, removeTemporaryFiles removes
+  // it when the program ends some other way: only a plain file that was not
+  // there before this call (a file that was there stays), never through a
+  // link, never one with the read-only attribute. Never fails.
+  virtual void expectTemporaryFile(const Text& name) = 0;
+  // At the end of the program, on every way out; failures are ignored.
+  virtual void removeTemporaryFiles() = 0;
 };
 
 class CommandShell {

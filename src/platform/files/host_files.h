@@ -19,6 +19,16 @@ struct HostStatus {
   std::uint64_t size = 0;
 };
 
+// What a name stands for, without following a symbolic link at its end:
+// the file's device and number, and whether it is a plain file (a regular
+// file, not a link, with no other name).
+struct HostIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool plainFile = false;
+  bool operator==(const HostIdentity&) const = default;
+};
+
 struct HostDirectoryItem {
   std::string name;
   HostStatus status;
@@ -35,6 +45,7 @@ class HostFiles {
   virtual ~HostFiles() = default;
 
   virtual int status(const std::string& path, HostStatus& out) = 0;
+  virtual int identify(const std::string& path, HostIdentity& out) = 0;
   // Opens an existing regular file; anything else is refused (EACCES).
   virtual int open(const std::string& path, HostAccess access, Handle& out) = 0;
   // Creates a new empty file with normal attributes and closes it; EEXIST

@@ -45,7 +45,7 @@ void MemoryHostFiles::putFile(const std::string& rawPath, const std::string& byt
   const std::string path = normalised(rawPath);
   makeDirectory(parentOf(path));
   auto& node = files_[path];
-  if (!node) node = std::make_shared<Node>();
+  if (!node) node = std::make_shared<Node>(Node{"", true, nextSerial_++});
   node->bytes = bytes;
   node->writable = writable;
 }
@@ -117,6 +117,18 @@ int MemoryHostFiles::status(const std::string& rawPath, HostStatus& out) {
   return 0;
 }
 
+int MemoryHostFiles::identify(const std::string& rawPath, HostIdentity& out) {
+  const std::string path = normalised(rawPath);
+  out = HostIdentity{};
+  if (directories_.count(path)) return 0;
+  const auto f = files_.find(path);
+  if (f == files_.end()) return parentError(path) ? parentError(path) : ENOENT;
+  out.device = 1;
+  out.inode = f->second->serial;
+  out.plainFile = true;
+  return 0;
+}
+
 int MemoryHostFiles::open(const std::string& rawPath, HostAccess access, Handle& out) {
   const std::string path = normalised(rawPath);
   if (const int e = injected(Call::Open)) return e;
@@ -136,7 +148,7 @@ int MemoryHostFiles::create(const std::string& rawPath) {
   if (files_.count(path) || directories_.count(path)) return EEXIST;
   if (readOnlyFileSystem_) return EROFS;
   if (directoryFull_) return ENOSPC;
-  files_[path] = std::make_shared<Node>();
+  files_[path] = std::make_shared<Node>(Node{"", true, nextSerial_++});
   return 0;
 }
 

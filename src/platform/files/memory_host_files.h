@@ -47,6 +47,7 @@ class MemoryHostFiles : public HostFiles {
   std::uint64_t used() const;
 
   int status(const std::string& path, HostStatus& out) override;
+  int identify(const std::string& path, HostIdentity& out) override;
   int open(const std::string& path, HostAccess access, Handle& out) override;
   int create(const std::string& path) override;
   int readAt(Handle h, std::uint64_t offset, std::uint8_t* into, std::size_t count,
@@ -65,6 +66,7 @@ class MemoryHostFiles : public HostFiles {
   struct Node {
     std::string bytes;
     bool writable = true;
+    std::uint64_t serial = 0;  // the file's number
   };
   struct OpenFile {
     std::shared_ptr<Node> node;
@@ -83,6 +85,7 @@ class MemoryHostFiles : public HostFiles {
   bool directoryFull_ = false;
   bool readOnlyFileSystem_ = false;
   Handle nextHandle_ = 3;
+  std::uint64_t nextSerial_ = 1;
   int syncs_ = 0;
 };
 

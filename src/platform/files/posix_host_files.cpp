@@ -60,6 +60,15 @@ int PosixHostFiles::status(const std::string& path, HostStatus& out) {
   return 0;
 }
 
+int PosixHostFiles::identify(const std::string& path, HostIdentity& out) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno;
+  out.device = static_cast<std::uint64_t>(st.st_dev);
+  out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.plainFile = S_ISREG(st.st_mode) && st.st_nlink == 1;
+  return 0;
+}
+
 int PosixHostFiles::open(const std::string& path, HostAccess access, Handle& out) {
   return openRegularFile(path, accessFlags(access), out);
 }

@@ -57,6 +57,25 @@ int tildeScanCode(int n) {
   }
 }
 
+// The PC scan code of Alt with the key that types this printable byte
+// (either shift state): the letter rows, the digit row, the punctuation keys
+// and Space.
+int altScanCode(char c) {
+  struct Row {
+    std::string_view plain, shifted;
+    int first;
+  };
+  static constexpr Row rows[] = {
+      {"qwertyuiop[]", "QWERTYUIOP{}", 16}, {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},   {"1234567890-=", "!@#$%^&*()_+", 120},
+  };
+  for (const Row& row : rows) {
+    for (std::string_view keys : {row.plain, row.shifted})
+      if (const std::size_t at = keys.find(c); at != std::string_view::npos) return row.first + static_cast<int>(at);
+  }
+  return c == ' ' ? 57 : -1;
+}
+
 std::size_t utf8Length(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -112,7 +131,14 @@ void KeyDecoder::escapeByte(unsigned char b, std::vector<KeyEvent>& out) {
       held_ += c;
       return;
     }
-    // Esc followed by something else: the Esc key, then that byte anew.
+    // Esc and a printable byte together are what the terminal sends for
+    // Alt and that key: an extended key, with no character of its own.
+    if (const int code = b >= 0x20 && b <= 0x7E ? altScanCode(c) : -1; code >= 0) {
+      out.push_back(key(extendedKey(static_cast<unsigned char>(code)), held_ + c));
+      held_.clear();
+      return;
+    }
+    // Esc followed by a control byte: the Esc key, then that byte anew.
     out.push_back(key("\x1b", "\x1b"));
     held_.clear();
     step(b, out);
@@ -190,10 +216,14 @@ std::vector<KeyEvent> KeyDecoder::flush() {
   const std::string held = takePending();
   if (held[0] != '\x1b') {
     out.push_back(key("?", held));
-    return out;
+  } else if (held.size() == 1) {
+    out.push_back(key("\x1b", held));
+  } else if (held.size() == 2) {
+    // ESC [ or ESC O and nothing after it in time: Alt+[ or Alt+Shift+O.
+    out.push_back(key(extendedKey(static_cast<unsigned char>(altScanCode(held[1]))), held));
   }
-  out.push_back(key("\x1b", "\x1b"));
-  for (std::size_t i = 1; i < held.size(); ++i) out.push_back(single(static_cast<unsigned char>(held[i])));
+  // A longer unfinished sequence is no key at all: its bytes must not pass
+  // for typed digits and letters.
   return out;
 }
 

@@ -3,9 +3,12 @@
 //
 // Escape sequences of the cursor and function keys (the usual xterm, VT and
 // Linux console forms, with or without modifiers) become extended keys: the
-// byte 0, then the PC scan code. Sequences nobody asked for are dropped. A
-// lone Esc cannot be told from the start of a sequence until the rest fails
-// to arrive; the caller waits a little and then calls flush().
+// byte 0, then the PC scan code. Sequences nobody asked for are dropped.
+// Esc and a printable byte arriving together are Alt and that key: the
+// extended key of the PC's Alt scan code (Alt+Q is 0,16; Alt+5 is 0,124),
+// never the plain character. A lone Esc cannot be told from the start of a
+// sequence until the rest fails to arrive; the caller waits and then calls
+// flush().
 //
 // Single bytes: Ctrl+C is the break key and Ctrl+S the pause key (neither is
 // a key text); LF is Enter (13), DEL is Backspace (8), Ctrl+@ is the
@@ -44,8 +47,8 @@ class KeyDecoder {
   // True while the start of an unfinished sequence is held back.
   bool pending() const { return !held_.empty() || discarding_; }
   // Stops waiting for the rest of a held-back sequence: a lone Esc is the
-  // Esc key, the bytes after it ordinary keys; an unfinished UTF-8
-  // character is '?'.
+  // Esc key, ESC [ and ESC O are Alt+[ and Alt+O, a longer unfinished
+  // sequence is dropped; an unfinished UTF-8 character is '?'.
   std::vector<KeyEvent> flush();
   // The held-back bytes, undecoded; the decoder forgets them and starts
   // afresh (the rest of a sequence it was skipping goes where they go).

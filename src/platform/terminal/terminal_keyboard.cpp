@@ -16,7 +16,10 @@ TerminalKeyboard::TerminalKeyboard(int inFd, Display* display)
 void TerminalKeyboard::accept(const KeyEvent& event) {
   ++keyEvents_;
   if (pausing_) {
-    // Whatever key ends the pause is discarded; a break still counts.
+    // Insert does not end a pause; whatever key ends it is discarded, and
+    // a break still counts. (Shift, Ctrl, Alt and the lock keys send
+    // nothing on their own.)
+    if (event.kind == KeyEvent::Kind::Key && event.key == extendedKey(scan::Ins)) return;
     pausing_ = false;
     if (event.kind == KeyEvent::Kind::Break) breakRequested_ = true;
     return;

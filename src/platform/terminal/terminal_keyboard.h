@@ -50,8 +50,13 @@ class TerminalKeyboard : public Keyboard {
   // How long an empty pollKey waits for input. A key or a signal ends the
   // wait at once, so it only sets how often an idle key loop wakes up.
   static constexpr int kPollWaitMs = 20;
-  // How long after an Esc the rest of a sequence may take to arrive.
-  static constexpr int kEscapeWaitMs = 30;
+  // How long after an Esc the rest of a sequence may take to arrive. Over
+  // a slow or congested remote link a sequence can come in pieces tens or
+  // hundreds of milliseconds apart, and a piece taken for typed letters
+  // can act (a split Right arrow would be Esc, "[", "C": a label written).
+  // No key loop uses a lone Esc, so waiting long costs nothing but a late
+  // Esc; half a second is what terminal multiplexers wait by default.
+  static constexpr int kEscapeWaitMs = 500;
 
  private:
   struct QueuedKey {

@@ -114,9 +114,111 @@ TEST_P(ListFiles, DiskDrivesListTheirRootWithoutLabelOrHiddenEntries) {
   EXPECT_EQ(trimmed(console, 2), "README            UTIL        <DIR>");
   EXPECT_EQ(trimmed(console, 3), " 512 Bytes free");
 
-  drives.failure = err::DiskNotReady;
-  EXPECT_EQ(failureOf([&] { files.listFiles("B:"); }), err::DiskNotReady);
-  EXPECT_EQ(failureOf([&] { files.listFiles("Z:"); }), err::DeviceUnavailable);
+}
+
+TEST_P(ListFiles, DriveLineComesBeforeTheDiskIsReadAndOnlyAnInvalidDriveFailsFirst) {
+  const struct {
+    const char* pattern;
+    std::optional<int> diskFailure;
+    int failure;
+    const char* driveLine;
+  } cases[] = {
+      {"B:", err::DiskNotReady, err::DiskNotReady, "B:\\"},
+      {"A:", err::DiskMediaError, err::DiskMediaError, "A:\\"},
+      {"A:", err::DeviceIoError, err::DeviceIoError, "A:\\"},
+      {"A:", err::DeviceUnavailable, err::DeviceUnavailable, ""},  // the drive stands for nothing
+      {"Z:", std::nullopt, err::DeviceUnavailable, ""},
+  };
+  for (const auto& c : cases) {
+    console.clearScreen();
+    drives.failure = c.diskFailure;
+    EXPECT_EQ(failureOf([&] { files.listFiles(c.pattern); }), c.failure) << c.pattern;
+    EXPECT_EQ(trimmed(console, 1), c.driveLine) << c.pattern << " failing with " << c.failure;
+    EXPECT_EQ(trimmed(console, 2), "");
+  }
+}
+
+}  // namespace
+}  // namespace vs::testing
+
+namespace vs::testing {
+namespace {
+
+// The disk view's report, made by a command the program ran: removed on
+// the way out only when it is the file that command made.
+using TemporaryFiles = FileStoreOnBothBackends;
+VOLSTAMP_ON_BOTH_BACKENDS(TemporaryFiles);
+
+TEST_P(TemporaryFiles, OnlyAFileMadeAfterTheCallIsRemoved) {
+  const struct {
+    const char* name;
+    std::function<void(HostBackend&)> before, command;
+    bool removed;
+  } cases[] = {
+      {"made by the command", [](HostBackend&) {}, [](HostBackend& b) { b.put("TEMPOR.FIL", "report"); }, true},
+      {"there before, left alone", [](HostBackend& b) { b.put("TEMPOR.FIL", "mine"); }, [](HostBackend&) {}, false},
+      {"made read-only", [](HostBackend&) {},
+       [](HostBackend& b) {
+         b.put("TEMPOR.FIL", "report");
+         b.makeReadOnly("TEMPOR.FIL");
+       },
+       false},
+      {"not made", [](HostBackend&) {}, [](HostBackend&) {}, false},
+  };
+  for (const auto& c : cases) {
+    auto fresh = GetParam().make();
+    ChannelFileStore store(fresh->host(), drives, console, fresh->directory());
+    c.before(*fresh);
+    store.expectTemporaryFile("TEMPOR.FIL");
+    c.command(*fresh);
+    const auto made = fresh->read("TEMPOR.FIL");
+    store.removeTemporaryFiles();
+    EXPECT_EQ(fresh->read("TEMPOR.FIL"), c.removed ? std::nullopt : made) << c.name;
+  }
+}
+
+TEST_P(TemporaryFiles, DeletedByTheProgramItIsForgotten) {
+  files.expectTemporaryFile("TEMPOR.FIL");
+  backend->put("TEMPOR.FIL", "report");
+  files.deleteFiles("TEMPOR.FIL");
+  backend->put("TEMPOR.FIL", "someone else's");
+  files.removeTemporaryFiles();
+  EXPECT_EQ(backend->read("TEMPOR.FIL"), "someone else's");
+  // Names that are no file of the current drive are not expected at all.
+  for (const char* name : {"A:TEMPOR.FIL", "TEMP|OR.FIL", ""}) files.expectTemporaryFile(name);
+  files.removeTemporaryFiles();
+}
+
+// A file there before and replaced by the command's (a new file renamed
+// over the name) is the command's; links are never followed, and a file
+// with another name is not the command's.
+TEST(TemporaryFilesOnPosix, ReplacedFileGoesLinksAndFilesWithOtherNamesStay) {
+  TempDirectory dir;
+  PosixHostFiles host;
+  ListedDrives drives;
+  Display display;
+  Console console{display};
+  ChannelFileStore files(host, drives, console, dir.path());
+  dir.write("TEMPOR.FIL", "mine");
+  files.expectTemporaryFile("TEMPOR.FIL");
+  dir.write("TEMPOR.NEW", "report");
+  std::filesystem::rename(dir.file("TEMPOR.NEW"), dir.file("TEMPOR.FIL"));
+  files.removeTemporaryFiles();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("TEMPOR.FIL")));
+
+  dir.write("precious.txt", "precious");
+  files.expectTemporaryFile("TEMPOR.FIL");
+  std::filesystem::create_symlink("precious.txt", dir.file("TEMPOR.FIL"));
+  files.removeTemporaryFiles();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("TEMPOR.FIL")));
+  EXPECT_EQ(dir.read("precious.txt"), "precious");
+
+  std::filesystem::remove(dir.file("TEMPOR.FIL"));
+  files.expectTemporaryFile("TEMPOR.FIL");
+  dir.write("TEMPOR.FIL", "report");
+  std::filesystem::create_hard_link(dir.file("TEMPOR.FIL"), dir.file("other.name"));
+  files.removeTemporaryFiles();
+  EXPECT_EQ(dir.read("TEMPOR.FIL"), "report");
 }
 
 }  // namespace

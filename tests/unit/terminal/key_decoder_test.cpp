@@ -62,7 +62,7 @@ TEST(KeyDecoder, SequencesAndBytesToKeyTexts) {
       {"\x1b[24~", {extendedKey(134)}},
       {"\x1b[200~", {}},            // unasked-for sequences are dropped
       {"\x1b[I", {}},
-      {"\x1bx", {"\x1b", "x"}},     // Esc, then an ordinary key
+      {"\x1b\r", {"\x1b", "\r"}},   // Esc, then a control key
       {"\x1b\x1b[A", {"\x1b", up}},
       {"\x1b[1\x03", {"<break>"}},  // a control byte breaks the sequence
       {"\x03", {"<break>"}},
@@ -77,25 +77,84 @@ TEST(KeyDecoder, SequencesAndBytesToKeyTexts) {
   EXPECT_EQ(decode(std::string_view("\0", 1)), (std::vector<Text>{extendedKey(scan::CtrlAt)}));
 }
 
-TEST(KeyDecoder, LoneEscIsHeldUntilFlushed) {
+// Alt and a key: the terminal sends Esc and the key's character. Each is
+// an extended key of the PC's Alt scan code, in either shift state, and
+// never the character itself (Alt+Q must not quit, Alt+C must not label,
+// Alt+5 must not type 5).
+TEST(KeyDecoder, AltKeysAreExtendedKeysWithoutCharacter) {
+  const struct {
+    const char* bytes;
+    int scanCode;
+  } cases[] = {
+      {"\033q", 16},  {"\033Q", 16},  {"\033p", 25},  {"\033a", 30},  {"\033l", 38},
+      {"\033z", 44},  {"\033c", 46},  {"\033C", 46},  {"\033m", 50},  {"\033o", 24},
+      {"\0331", 120}, {"\0335", 124}, {"\033%", 124}, {"\0330", 129}, {"\033-", 130},
+      {"\033=", 131}, {"\033+", 131}, {"\033]", 27},  {"\033;", 39},  {"\033'", 40},
+      {"\033`", 41},  {"\033\\", 43}, {"\033,", 51},  {"\033/", 53},  {"\033?", 53},
+      {"\033 ", 57},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    const auto events = d.feed(c.bytes);
+    ASSERT_EQ(events.size(), 1u) << c.bytes;
+    EXPECT_EQ(events[0].key, extendedKey(static_cast<unsigned char>(c.scanCode))) << c.bytes;
+    EXPECT_EQ(events[0].raw, c.bytes);
+    EXPECT_FALSE(d.pending());
+  }
+  // Alt+Q, Alt+C and Alt+5 typed in a row; then the same keys without Alt.
+  EXPECT_EQ(decode("\033q\033c\0335qc5"),
+            (std::vector<Text>{extendedKey(16), extendedKey(46), extendedKey(124), "q", "c", "5"}));
+  // Esc waiting for more, then a letter in the next read: still Alt.
   KeyDecoder d;
-  EXPECT_TRUE(d.feed("\x1b").empty());
-  EXPECT_TRUE(d.pending());
-  EXPECT_EQ(texts(d.flush()), (std::vector<Text>{"\x1b"}));
-  EXPECT_FALSE(d.pending());
-  // An unfinished sequence gives up as Esc and ordinary keys.
-  d.feed("\x1b[");
-  EXPECT_EQ(texts(d.flush()), (std::vector<Text>{"\x1b", "["}));
+  EXPECT_TRUE(d.feed("\033").empty());
+  EXPECT_EQ(texts(d.feed("q")), (std::vector<Text>{extendedKey(16)}));
+}
+
+TEST(KeyDecoder, FlushEndsTheWaitForTheRestOfASequence) {
+  const struct {
+    const char* held;
+    std::vector<Text> keys;
+  } cases[] = {
+      {"\x1b", {"\x1b"}},                // a lone Esc is the Esc key
+      {"\x1b[", {extendedKey(26)}},       // Alt+[
+      {"\x1bO", {extendedKey(24)}},       // Alt+Shift+O
+      {"\x1b[1;5", {}},                   // an unfinished sequence is no key
+      {"\x1b[[", {}},
+      {"\xc3", {"?"}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    EXPECT_TRUE(d.feed(c.held).empty()) << c.held;
+    EXPECT_TRUE(d.pending());
+    EXPECT_EQ(texts(d.flush()), c.keys) << c.held;
+    EXPECT_FALSE(d.pending());
+  }
 }
 
 TEST(KeyDecoder, SequencesSplitOverReads) {
-  KeyDecoder d;
-  EXPECT_TRUE(d.feed("\x1b").empty());
-  EXPECT_TRUE(d.feed("[1").empty());
-  EXPECT_EQ(texts(d.feed("5~x")), (std::vector<Text>{extendedKey(63), "x"}));
-  EXPECT_TRUE(d.feed("\xc3").empty());
-  EXPECT_EQ(texts(d.feed("\xa9")), (std::vector<Text>{"\x82"}));
-  EXPECT_FALSE(d.pending());
+  // Every way of cutting these sequences gives the one key.
+  const struct {
+    const char* bytes;
+    Text key;
+  } cases[] = {
+      {"\x1b[C", extendedKey(scan::Right)},
+      {"\x1bOD", extendedKey(scan::Left)},
+      {"\x1b[15~", extendedKey(63)},
+      {"\x1b[1;5A", extendedKey(scan::Up)},
+      {"\x1b[2~", extendedKey(scan::Ins)},
+      {"\x1b[[B", extendedKey(60)},
+      {"\xc3\xa9", "\x82"},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = c.bytes;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      KeyDecoder d;
+      EXPECT_TRUE(d.feed(bytes.substr(0, cut)).empty()) << bytes << " cut at " << cut;
+      EXPECT_TRUE(d.pending());
+      EXPECT_EQ(texts(d.feed(bytes.substr(cut) + "x")), (std::vector<Text>{c.key, "x"})) << bytes << " cut at " << cut;
+      EXPECT_FALSE(d.pending());
+    }
+  }
 }
 
 TEST(KeyDecoder, EventsKeepTheirRawBytes) {

@@ -89,8 +89,26 @@ TEST_F(PtyKeyboard, PauseIsEndedByTheNextKeyWhichIsDiscarded) {
   type("\x13zk");
   EXPECT_EQ(kb.checkBreak(), BreakCheck::None);
   EXPECT_EQ(kb.pollKey(), "k");
+  type("\x13\x1b[2~zk");  // Insert does not end a pause; z does
+  EXPECT_EQ(kb.checkBreak(), BreakCheck::None);
+  EXPECT_EQ(kb.pollKey(), "k");
+  EXPECT_EQ(kb.pollKey(), "");
   type("\x13\x03");  // a break during a pause is a break
   EXPECT_EQ(kb.checkBreak(), BreakCheck::Break);
+}
+
+TEST_F(PtyKeyboard, SequenceSplitOverASlowLinkIsStillOneKey) {
+  TerminalKeyboard kb(slave_);
+  type("\x1b[");
+  // The rest arrives well after the old 30 ms wait, well within the new one.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  while (std::chrono::steady_clock::now() < until) EXPECT_EQ(kb.pollKey(), "");
+  type("C");
+  EXPECT_EQ(nextKey(kb), extendedKey(scan::Right));
+  EXPECT_EQ(kb.pollKey(), "");
+  type("\033c");  // Alt+C: no letter C
+  EXPECT_EQ(nextKey(kb), extendedKey(46));
+  EXPECT_EQ(kb.pollKey(), "");
 }
 
 TEST_F(PtyKeyboard, QueuedBytesGoOutAsTypedAndComeBackInFront) {
