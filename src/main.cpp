@@ -6,11 +6,15 @@
 #include <cstring>
 #include <iostream>
 
+#include "cli/program_options.h"
 #include "flow/flows.h"
 #include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
 #include "platform/files/counter_lock.h"
 #include "platform/disks/disk_drives.h"
+#include "platform/disks/drive_map.h"
+#include "platform/disks/drive_report.h"
+#include "platform/disks/floppy_detection.h"
 #include "platform/files/posix_host_files.h"
 #include "platform/files/working_directory.h"
 #include "platform/commands/program_location.h"
@@ -23,32 +27,16 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: volstamp [--help | --version]\n"
-    "Writes sequentially numbered volume labels onto FAT floppy disks in drive A or B.\n"
-    "Drives: VOLSTAMP_DRIVE_A and VOLSTAMP_DRIVE_B name the floppy device or image\n"
-    "(default /dev/fd0 and /dev/fd1). Run without arguments in an 80x25 terminal.\n";
-
-// Arguments: none, or --help / --version. Returns an exit status when the
-// program is to end without running.
-std::optional<int> handleArguments(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "volstamp " VOLSTAMP_VERSION "\n";
-    return 0;
-  }
-  // "--help extra" blames "extra": the first argument that is not accepted.
-  const bool firstAccepted = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0;
-  std::cerr << "volstamp: unexpected argument '" << argv[firstAccepted ? 2 : 1] << "'\n" << kUsage;
-  return 2;
+// --drives: what drives A and B stand for, and the floppy drives found.
+int showDrives(const vs::DriveMap& drives) {
+  using namespace vs;
+  std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists);
+  return 0;
 }
 
-int run() {
+int run(const vs::DriveMap& mapped) {
   using namespace vs;
+  exportDrives(mapped);
   const std::string directory = workingDirectory();
   // Settled before anything is drawn or written: a second program on the
   // same LASTVOL.NUM touches nothing.
@@ -93,6 +81,29 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto status = handleArguments(argc, argv)) return *status;
-  return run();
+  using namespace vs;
+  const auto parsed = parseProgramOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
+  if (const auto* error = std::get_if<UsageError>(&parsed)) {
+    std::cerr << usageErrorMessage(*error);
+    return 2;
+  }
+  const ProgramOptions& options = std::get<ProgramOptions>(parsed);
+  if (options.mode == ProgramMode::Help) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (options.mode == ProgramMode::Version) {
+    std::cout << "volstamp " VOLSTAMP_VERSION "\n";
+    return 0;
+  }
+  const auto named = [](const DriveOption& option) {
+    return option.given ? std::optional(option.paths) : std::nullopt;
+  };
+  DriveMap drives;
+  if (const auto problem = settleDrives(NamedDrives{named(options.driveA), named(options.driveB)}, drives)) {
+    std::cerr << "volstamp: " << problem->culprit << ": " << problem->why << "\n";
+    return 2;
+  }
+  if (options.mode == ProgramMode::Drives) return showDrives(drives);
+  return run(drives);
 }

@@ -107,6 +107,7 @@ void lockDisk(int fd, bool forWriting) {
 }  // namespace
 
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
+  if (where.noDisk) raiseError(err::DiskNotReady);
   const bool forWriting = access == DeviceAccess::ReadWrite;
   struct stat info {};
   if (::stat(where.path.c_str(), &info) != 0) raiseError(failureForErrno(errno, where.isDefaultDevice));

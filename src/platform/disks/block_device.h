@@ -36,6 +36,9 @@ class BlockDevice {
 struct DeviceLocation {
   std::string path;
   bool isDefaultDevice = false;
+  // The drive holds no disk at all (a stack of images that has run out):
+  // not ready (71), and nothing is opened.
+  bool noDisk = false;
 };
 
 // Opens the file or block device. For writing, an image file whose mode has

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/disks/drive_map.h"
 #include "platform/disks/held_signals.h"
 #include "platform/failure.h"
 
@@ -12,15 +13,7 @@ char upper(char letter) { return (letter >= 'a' && letter <= 'z') ? static_cast<
 
 }  // namespace
 
-std::optional<DeviceLocation> driveLocation(char letter) {
-  const char drive = upper(letter);
-  if (drive != 'A' && drive != 'B') return std::nullopt;
-  const char* variable = drive == 'A' ? "VOLSTAMP_DRIVE_A" : "VOLSTAMP_DRIVE_B";
-  const char* value = std::getenv(variable);
-  if (value == nullptr) return DeviceLocation{drive == 'A' ? "/dev/fd0" : "/dev/fd1", true};
-  if (*value == '\0') return std::nullopt;
-  return DeviceLocation{value, false};
-}
+std::optional<DeviceLocation> driveLocation(char letter) { return exportedDriveLocation(letter); }
 
 std::optional<std::string> drivePath(char letter) {
   const auto location = driveLocation(letter);

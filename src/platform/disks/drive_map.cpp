@@ -1,0 +1,161 @@
+#include "platform/disks/drive_map.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace vs {
+
+namespace {
+
+const char* variableOf(char drive) { return drive == 'A' ? "VOLSTAMP_DRIVE_A" : "VOLSTAMP_DRIVE_B"; }
+std::string fromVariableOf(char drive) { return std::string(variableOf(drive)) + "_FROM"; }
+const char* optionOf(char drive) { return drive == 'A' ? "-a" : "-b"; }
+
+// The words of VOLSTAMP_DRIVE_x_FROM: the source, then for a stack "stack",
+// the image's number (1-based, 0 when the drive is empty) and the count.
+const char* sourceWord(DriveSource source) {
+  switch (source) {
+    case DriveSource::CommandLine: return "command-line";
+    case DriveSource::Environment: return "environment";
+    case DriveSource::Found: return "found";
+    case DriveSource::Default: return "default";
+  }
+  return "default";
+}
+
+std::optional<DriveSource> sourceOfWord(std::string_view word) {
+  for (DriveSource s : {DriveSource::CommandLine, DriveSource::Environment, DriveSource::Found, DriveSource::Default})
+    if (word == sourceWord(s)) return s;
+  return std::nullopt;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A drive the user named: nothing, one device or image, or a stack.
+std::optional<DriveMapProblem> userDrive(const std::vector<std::string>& paths, DriveSource source,
+                                         const std::string& culprit, MappedDrive& out) {
+  out = MappedDrive{};
+  out.source = source;
+  if (paths.size() == 1 && paths[0].empty()) return std::nullopt;  // stands for nothing
+  if (paths.size() == 1 && !isFolder(paths[0])) {
+    out.path = paths[0];
+    return std::nullopt;
+  }
+  auto stack = std::make_shared<DriveStack>();
+  const StackProblem problem = paths.size() == 1 ? readFolderStack(paths[0], stack->images)
+                                                 : listStack(paths, stack->images);
+  if (!problem.ok()) return DriveMapProblem{culprit, problem.path + ": " + problem.why};
+  if (stack->images.empty())
+    return DriveMapProblem{culprit, paths[0] + ": no images in this folder (files ending in .img, .ima, .vfd, "
+                                               ".flp or .dsk)"};
+  stack->position = StackPosition::first(stack->images.size());
+  out.stack = std::move(stack);
+  return std::nullopt;
+}
+
+MappedDrive fromAssignment(const DriveAssignment& assignment) {
+  MappedDrive drive;
+  drive.source = assignment.source;
+  drive.path = assignment.path;
+  return drive;
+}
+
+}  // namespace
+
+std::optional<std::string> MappedDrive::diskPath() const {
+  if (!stack) return path;
+  if (stack->position.empty()) return std::nullopt;
+  return stack->images.path(stack->position.index());
+}
+
+DriveAssignments DriveMap::assignments() const {
+  const auto of = [](const MappedDrive& d) { return DriveAssignment{d.holdsStack() ? d.diskPath() : d.path, d.source}; };
+  return {of(a), of(b)};
+}
+
+std::string systemRoot() {
+  const char* root = std::getenv("VOLSTAMP_SYSTEM_ROOT");
+  return root != nullptr && *root != '\0' ? root : "/";
+}
+
+std::optional<DriveMapProblem> settleDrives(const NamedDrives& named, DriveMap& out) {
+  std::optional<DriveAssignment> given[2];
+  for (char letter : {'A', 'B'}) {
+    const auto& paths = letter == 'A' ? named.a : named.b;
+    MappedDrive& drive = out.drive(letter);
+    std::optional<DriveMapProblem> problem;
+    if (paths) {
+      problem = userDrive(*paths, DriveSource::CommandLine, optionOf(letter), drive);
+    } else if (const char* value = std::getenv(variableOf(letter))) {
+      problem = userDrive({value}, DriveSource::Environment, variableOf(letter), drive);
+    } else {
+      continue;
+    }
+    if (problem) return problem;
+    given[letter - 'A'] = DriveAssignment{drive.holdsStack() ? drive.diskPath() : drive.path, drive.source};
+  }
+  if (given[0] && given[1]) return std::nullopt;
+  // A drive that nothing names is a floppy drive of the machine.
+  const std::string root = systemRoot();
+  const DriveAssignments chosen = assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"),
+                                               deviceNodeExists(root, "fd1"), given[0], given[1]);
+  if (!given[0]) out.a = fromAssignment(chosen.a);
+  if (!given[1]) out.b = fromAssignment(chosen.b);
+  return std::nullopt;
+}
+
+void exportDrives(const DriveMap& drives) {
+  for (char letter : {'A', 'B'}) {
+    const MappedDrive& drive = drives.drive(letter);
+    std::string from = sourceWord(drive.source);
+    std::string value;
+    if (drive.holdsStack()) {
+      const StackPosition& at = drive.stack->position;
+      from += " stack " + std::to_string(at.empty() ? 0 : at.index() + 1) + " " + std::to_string(at.count());
+      // An empty drive still names its stack: the folder, or the last image.
+      value = drive.diskPath().value_or(drive.stack->images.kind() == StackKind::Folder
+                                            ? drive.stack->images.folder()
+                                            : drive.stack->images.path(drive.stack->images.size() - 1));
+    } else {
+      value = drive.path.value_or("");
+    }
+    ::setenv(variableOf(letter), value.c_str(), 1);
+    ::setenv(fromVariableOf(letter).c_str(), from.c_str(), 1);
+  }
+}
+
+std::optional<DeviceLocation> exportedDriveLocation(char letter) {
+  const char drive = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (drive != 'A' && drive != 'B') return std::nullopt;
+  const char* value = std::getenv(variableOf(drive));
+  const char* fromText = std::getenv(fromVariableOf(drive).c_str());
+  if (value != nullptr && fromText != nullptr) {
+    const std::string_view from(fromText);
+    const auto source = sourceOfWord(from.substr(0, from.find(' ')));
+    if (*value == '\0') return std::nullopt;
+    DeviceLocation location{value, source == DriveSource::Default};
+    // " stack 0 N": the stack has run out and the drive holds no disk.
+    location.noDisk = from.find(" stack 0 ") != std::string_view::npos;
+    return location;
+  }
+  if (value != nullptr) {
+    if (*value == '\0') return std::nullopt;
+    // A folder of images is a stack only for the program, which knows which
+    // image is in the drive; run by hand, a folder is no disk (68).
+    return DeviceLocation{value, false};
+  }
+  // Settled as the program settles a drive that nothing names; the machine
+  // is searched once per process.
+  static const DriveAssignments chosen = [] {
+    const std::string root = systemRoot();
+    return assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"), deviceNodeExists(root, "fd1"));
+  }();
+  return (drive == 'A' ? chosen.a : chosen.b).location();
+}
+
+}  // namespace vs

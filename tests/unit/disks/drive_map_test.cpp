@@ -1,0 +1,109 @@
+#include "platform/disks/drive_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "failure_of.h"
+#include "fat_images.h"
+#include "platform/disks/disk_drives.h"
+
+namespace vs {
+namespace {
+
+using namespace vs::testing;
+
+// The drive variables and the machine searched are the test's own; what
+// was there before is put back.
+class DriveMapTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kNames[] = {"VOLSTAMP_DRIVE_A", "VOLSTAMP_DRIVE_B", "VOLSTAMP_DRIVE_A_FROM",
+                                           "VOLSTAMP_DRIVE_B_FROM", "VOLSTAMP_SYSTEM_ROOT"};
+  void SetUp() override {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      ::unsetenv(name);
+    }
+    ::setenv("VOLSTAMP_SYSTEM_ROOT", machine_.path().c_str(), 1);  // a machine without floppy drives
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+      if (saved_[i]) ::setenv(kNames[i], saved_[i]->c_str(), 1);
+      else ::unsetenv(kNames[i]);
+    }
+  }
+
+  TempDir dir;
+  TempDir machine_;
+
+ private:
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(DriveMapTest, CommandLineBeforeEnvironmentBeforeTheMachine) {
+  ::setenv("VOLSTAMP_DRIVE_A", "/from/environment.img", 1);
+  ::setenv("VOLSTAMP_DRIVE_B", "/from/environment-b.img", 1);
+  DriveMap drives;
+  ASSERT_FALSE(settleDrives(NamedDrives{std::vector<std::string>{"/from/command-line.img"}, std::nullopt}, drives));
+  EXPECT_EQ(drives.a.path, "/from/command-line.img");
+  EXPECT_EQ(drives.a.source, DriveSource::CommandLine);
+  EXPECT_EQ(drives.b.path, "/from/environment-b.img");
+  EXPECT_EQ(drives.b.source, DriveSource::Environment);
+
+  ::unsetenv("VOLSTAMP_DRIVE_A");
+  ::setenv("VOLSTAMP_DRIVE_B", "", 1);
+  ASSERT_FALSE(settleDrives(NamedDrives{}, drives));
+  EXPECT_EQ(drives.a.path, "/dev/fd0");
+  EXPECT_EQ(drives.a.source, DriveSource::Default);
+  EXPECT_EQ(drives.b.path, std::nullopt) << "an empty variable: the drive stands for nothing";
+  EXPECT_EQ(drives.b.source, DriveSource::Environment);
+}
+
+TEST_F(DriveMapTest, FoldersAndListsMakeStacks) {
+  for (const char* name : {"disk10.img", "disk2.IMA", "disk1.img", "notes.txt"}) dir.write(name, "x");
+  DriveMap drives;
+  ASSERT_FALSE(settleDrives(NamedDrives{std::vector<std::string>{dir.path()},
+                                        std::vector<std::string>{dir.file("disk10.img"), dir.file("disk1.img")}},
+                            drives));
+  ASSERT_TRUE(drives.a.holdsStack());
+  EXPECT_EQ(drives.a.stack->images.size(), 3u);
+  EXPECT_EQ(drives.a.diskPath(), dir.file("disk1.img"));
+  ASSERT_TRUE(drives.b.holdsStack());
+  EXPECT_EQ(drives.b.diskPath(), dir.file("disk10.img")) << "a list keeps its order";
+
+  const std::pair<NamedDrives, std::string> problems[] = {
+      {NamedDrives{std::vector<std::string>{dir.file("disk1.img"), dir.file("missing.img")}, std::nullopt}, "-a"},
+      {NamedDrives{std::nullopt, std::vector<std::string>{machine_.path()}}, "-b"},  // no images in it
+  };
+  for (const auto& [named, culprit] : problems) {
+    const auto problem = settleDrives(named, drives);
+    ASSERT_TRUE(problem) << culprit;
+    EXPECT_EQ(problem->culprit, culprit);
+  }
+  ::setenv("VOLSTAMP_DRIVE_B", machine_.path().c_str(), 1);
+  const auto problem = settleDrives(NamedDrives{}, drives);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->culprit, "VOLSTAMP_DRIVE_B");
+}
+
+TEST_F(DriveMapTest, CommandsSeeTheDrivesTheProgramExported) {
+  for (const char* name : {"a.img", "b.img"}) dir.write(name, "x");
+  DriveMap drives;
+  ASSERT_FALSE(settleDrives(NamedDrives{std::vector<std::string>{dir.path()}, std::vector<std::string>{""}}, drives));
+  exportDrives(drives);
+  EXPECT_EQ(drivePath('A'), dir.file("a.img"));
+  EXPECT_EQ(drivePath('B'), std::nullopt);
+
+  drives.a.stack->position.next();
+  drives.a.stack->position.next();  // past the last image: the drive is empty
+  exportDrives(drives);
+  const auto empty = driveLocation('A');
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->noDisk);
+  MappedDiskDrives disks;
+  EXPECT_EQ(failureOf([&] { disks.listRoot('A'); }), err::DiskNotReady) << "an empty drive has no disk";
+}
+
+}  // namespace
+}  // namespace vs
