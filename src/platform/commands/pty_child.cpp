@@ -170,17 +170,23 @@ void PtyChild::reap() {
   reaped_ = true;
 }
 
-void PtyChild::kill() {
+void PtyChild::signal(int number) {
   if (reaped_) return;
-  ::kill(-pid_, SIGTERM);
-  ::kill(pid_, SIGTERM);
-  // A short grace to end in order, then no more asking.
-  for (int waited = 0; waited < 100 && !hasEnded(); ++waited) ::poll(nullptr, 0, 10);
-  if (!hasEnded()) {
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-  }
-  reap();
+  const pid_t foreground = ::tcgetpgrp(master_);
+  if (foreground > 0 && foreground != pid_) ::kill(-foreground, number);
+  ::kill(-pid_, number);
+  ::kill(pid_, number);  // in case it left its group
+}
+
+void PtyChild::discardInput() {
+  if (terminal_ >= 0) ::tcflush(terminal_, TCIFLUSH);
+}
+
+char PtyChild::endOfFileCharacter() const {
+  termios modes {};
+  if (terminal_ >= 0 && ::tcgetattr(terminal_, &modes) == 0 && modes.c_cc[VEOF] != _POSIX_VDISABLE)
+    return static_cast<char>(modes.c_cc[VEOF]);
+  return '\x04';
 }
 
 }  // namespace vs
