@@ -11,6 +11,7 @@
 #include "platform/files/channel_file_store.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/files/posix_host_files.h"
+#include "platform/files/standard_descriptors.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
 #include "platform/terminal/signals.h"
@@ -80,6 +81,7 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vs::openMissingStandardDescriptors();
   if (const auto status = handleArguments(argc, argv)) return *status;
   return run();
 }
