@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGHUP to the program while a command runs: the signal is
 # passed on to the command, which gets about 2 s to finish before it is
-# killed, and the program ends with 128 + n.
+# killed, and the program ends with 128 + n. Ctrl+C likewise, where only the
+# command ends.
 #  - An interpreter that takes 1.4 s over the signal (longer than a quick
 #    kill would allow) finishes.
 #  - LABEL.COM with every pwrite64 slowed to 400 ms, as on a real floppy,
 #    signalled between its root-entry write and its boot-sector write: it
-#    is not killed by force. That the label is then old or new in both
+#    is not killed by force (after Ctrl+C it ends with "^C", status 130). That the label is then old or new in both
 #    places, and fsck.fat clean, needs LABEL.COM to hold the signal across
 #    its write and flush; where it does not (the trace shows no such
 #    holding), that check is left out with a note.
@@ -66,33 +67,35 @@ expect_status() {
   e2e_assert_terminal_restored
 }
 
-for sig in TERM HUP; do
-  rm -f "$WORK/A.img"
-  e2e_image A.img
-  VOLSTAMP_DRIVE_A="$WORK/A.img"
-  rm -f "$WORK/finished"
-  start_labeling_with "$WORK/careful-shell"
-  e2e_wait_for "careful interpreter running"
-  kill "-$sig" "$(e2e_pid)"
-  expect_status $sig
-  [[ -s "$WORK/finished" ]] || fail "SIG$sig: the interpreter was not let finish"
-  [[ -z "$(leftovers)" ]] || fail "SIG$sig: left running: $(leftovers)"
-  echo "SIG$sig, careful interpreter: finished within its grace"
-
+# LABEL.COM with slowed writes, the signal SIG sent between its root-entry
+# write and its boot-sector write: by `kill` to the program (TERM, HUP), or
+# as the break key (INT), which the program passes to the command alone.
+slowed_label_write() {
+  local sig=$1 root boot
   rm -f "$WORK/A.img" "$WORK/trace"
   e2e_image A.img OLDLABEL
   [[ "$(root_label "$WORK/A.img")|$(boot_label "$WORK/A.img")" == "OLDLABEL   |OLDLABEL   " ]] ||
     fail "the image is not labeled OLDLABEL in both places"
   start_labeling_with "$WORK/slow-shell"
+  faults_record_output
   for ((i = 0; i < 200; i++)); do
     root_written "$WORK/A.img" 00000000001 && break
     sleep 0.02
   done
   ((i < 200)) || fail "SIG$sig: LABEL.COM never wrote the root entry"
-  kill "-$sig" "$(e2e_pid)"
-  expect_status $sig
+  if [[ $sig == INT ]]; then
+    e2e_keys C-c
+    e2e_wait_for "Continuing Label Sequence With 00000000002" 5
+    faults_wait_output "^C"
+  else
+    kill "-$sig" "$(e2e_pid)"
+    expect_status "$sig"
+  fi
   for ((i = 0; i < 100; i++)); do grep -q '+++ \(killed\|exited\)' "$WORK/trace" && break; sleep 0.05; done
   grep -q 'killed by SIGKILL' "$WORK/trace" && fail "SIG$sig: LABEL.COM was killed by force: $(tail -3 "$WORK/trace")"
+  if [[ $sig == INT ]]; then
+    grep -q '+++ exited with 130 +++' "$WORK/trace" || fail "break key: LABEL.COM did not end with status 130: $(tail -3 "$WORK/trace")"
+  fi
   root=$(root_label "$WORK/A.img") boot=$(boot_label "$WORK/A.img")
   if sed '/pwrite64/q' "$WORK/trace" | grep -q "rt_sigprocmask(SIG_BLOCK, \[[^]]*$sig"; then
     [[ "$root" == "$boot" ]] || fail "SIG$sig: root label '$root', boot label '$boot'"
@@ -102,5 +105,27 @@ for sig in TERM HUP; do
   else
     echo "NOTE: LABEL.COM does not hold SIG$sig across its write here; root '$root', boot '$boot' not compared"
   fi
+}
+
+for sig in TERM HUP; do
+  rm -f "$WORK/A.img" "$WORK/finished"
+  e2e_image A.img
+  VOLSTAMP_DRIVE_A="$WORK/A.img"
+  start_labeling_with "$WORK/careful-shell"
+  e2e_wait_for "careful interpreter running"
+  kill "-$sig" "$(e2e_pid)"
+  expect_status $sig
+  [[ -s "$WORK/finished" ]] || fail "SIG$sig: the interpreter was not let finish"
+  [[ -z "$(leftovers)" ]] || fail "SIG$sig: left running: $(leftovers)"
+  echo "SIG$sig, careful interpreter: finished within its grace"
+  slowed_label_write $sig
 done
+
+# The break key: LABEL.COM ends with "^C" and status 130, the program goes
+# on, and a second Ctrl+C is its own break.
+slowed_label_write INT
+e2e_keys C-c
+e2e_wait_for "*Break*"
+e2e_press_until x e2e_ended
+[[ "$(e2e_status)" == 0 ]] || fail "break key: exit status $(e2e_status)"
 echo "signals during a command: ok"
