@@ -93,7 +93,9 @@ PtyChild::PtyChild(const std::string& path, const std::string& argument) {
   };
   if (!setCloseOnExec(master_) || !setCloseOnExec(slave) || !setFlag(master_, O_NONBLOCK)) fail(errno);
   // Raw from the terminal's own settings, so its speed and flags stay sane:
-  // no echo, no line editing, no output translation, Ctrl+C a plain byte.
+  // no echo, no line editing, no output translation, Ctrl+C a plain byte
+  // (the runner sends SIGINT for it itself, also when the terminal's input
+  // is full).
   struct termios modes {};
   if (::tcgetattr(slave, &modes) != 0) fail(errno);
   cfmakeraw(&modes);
