@@ -16,6 +16,7 @@
 #include "platform/disks/drive_report.h"
 #include "platform/disks/floppy_detection.h"
 #include "platform/files/posix_host_files.h"
+#include "platform/files/standard_descriptors.h"
 #include "platform/files/working_directory.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
@@ -82,6 +83,9 @@ int run(const vs::DriveMap& mapped) {
 
 int main(int argc, char** argv) {
   using namespace vs;
+  // Before anything else: a closed descriptor must not be taken by the
+  // first file the program opens.
+  openMissingStandardDescriptors();
   const auto parsed = parseProgramOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << usageErrorMessage(*error);

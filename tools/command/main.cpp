@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   }
 
   const TerminalPort terminal = keepTerminal();
+  watchBreakKey(terminal);
   const CommandLineParse parse = parseCommandLine(*line);
   if (parse.error != CommandLineError::None) {
     say(terminal, "Syntax error");

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   // blanks the command's rows when the command ends. Such messages wait for
   // a key, so the user sees that this disk got no label.
   const TerminalPort terminal = controllingTerminal();
+  watchBreakKey(terminal);
   try {
     switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing,
                                  [&] { writeVolumeLabel(drive, checked.label); })) {

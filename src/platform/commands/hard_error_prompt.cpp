@@ -1,10 +1,12 @@
 #include "platform/commands/hard_error_prompt.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/failure.h"
 
@@ -39,15 +41,65 @@ class RawKeyMode {
   bool active_ = false;
 };
 
-// The next byte of the terminal; nullopt at end of input or on an error.
-std::optional<char> readKey(int fd) {
-  for (;;) {
-    char key = 0;
-    const ssize_t got = read(fd, &key, 1);
-    if (got == 1) return key;
-    if (got < 0 && errno == EINTR) continue;
-    return std::nullopt;
+volatile std::sig_atomic_t breakPressed = 0;
+volatile std::sig_atomic_t waitingForKey = 0;
+int breakOutput = STDOUT_FILENO;
+
+// Outside a wait for a key the break ends the command here and now; in a
+// wait (the only place the signal is let through then) it only ends the
+// wait.
+void onBreak(int) {
+  if (waitingForKey == 0) {
+    [[maybe_unused]] const ssize_t shown = write(breakOutput, "^C\r\n", 4);
+    _exit(kBreakStatus);
   }
+  breakPressed = 1;
+}
+
+// The end-of-file character of a terminal; none for other input.
+std::optional<char> endOfFileCharacter(int fd) {
+  termios modes{};
+  if (!isatty(fd) || tcgetattr(fd, &modes) != 0 || modes.c_cc[VEOF] == _POSIX_VDISABLE) return std::nullopt;
+  return static_cast<char>(modes.c_cc[VEOF]);
+}
+
+struct KeyRead {
+  enum class Kind { Key, Break, Ended } kind = Kind::Ended;
+  char key = 0;
+};
+
+// The next byte of the input. The break is blocked except inside
+// ppoll(2), so it cannot slip in between the look at it and the wait.
+// Ctrl+C read as a byte (a terminal that sends no signal for it) is the
+// break too.
+KeyRead readKey(int fd) {
+  const std::optional<char> endOfFile = endOfFileCharacter(fd);
+  sigset_t watched, before;
+  sigemptyset(&watched);
+  sigaddset(&watched, SIGINT);
+  sigprocmask(SIG_BLOCK, &watched, &before);
+  waitingForKey = 1;
+  KeyRead got;
+  for (;;) {
+    if (breakPressed != 0) {
+      breakPressed = 0;
+      got.kind = KeyRead::Kind::Break;
+      break;
+    }
+    pollfd input{fd, POLLIN, 0};
+    const int ready = ppoll(&input, 1, nullptr, &before);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    char key = 0;
+    const ssize_t n = read(fd, &key, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n != 1 || key == endOfFile) break;
+    got = {key == '\x03' ? KeyRead::Kind::Break : KeyRead::Kind::Key, key};
+    break;
+  }
+  waitingForKey = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return got;
 }
 
 }  // namespace
@@ -108,17 +160,30 @@ void writeAll(int fd, const Text& text) {
   }
 }
 
+void watchBreakKey(const TerminalPort& terminal) {
+  breakOutput = terminal.output;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the wait must see the signal
+  action.sa_handler = onBreak;
+  sigaction(SIGINT, &action, nullptr);
+}
+
 HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& message) {
   writeAll(terminal.output, message + lineEnd + "Abort, Retry, Fail?");
   RawKeyMode rawMode(terminal.input);
   for (;;) {
-    const std::optional<char> key = readKey(terminal.input);
-    if (!key) {
+    const KeyRead got = readKey(terminal.input);
+    if (got.kind == KeyRead::Kind::Break) {
+      writeAll(terminal.output, Text("^C") + lineEnd);
+      return HardErrorAction::Abort;
+    }
+    if (got.kind == KeyRead::Kind::Ended) {
       writeAll(terminal.output, lineEnd);
       return HardErrorAction::Fail;
     }
-    if (const auto action = actionForKey(*key)) {
-      writeAll(terminal.output, upperCase(Text(1, *key)) + lineEnd);
+    if (const auto action = actionForKey(got.key)) {
+      writeAll(terminal.output, upperCase(Text(1, got.key)) + lineEnd);
       return *action;
     }
   }
@@ -146,8 +211,8 @@ void holdMessageUntilKey(const TerminalPort& terminal) {
   if (isatty(terminal.input) == 0) return;
   writeAll(terminal.output, "Press any key to continue . . .");
   RawKeyMode rawMode(terminal.input);
-  readKey(terminal.input);
-  writeAll(terminal.output, lineEnd);
+  const bool broken = readKey(terminal.input).kind == KeyRead::Kind::Break;
+  writeAll(terminal.output, (broken ? Text("^C") : Text()) + lineEnd);
 }
 
 }  // namespace vs

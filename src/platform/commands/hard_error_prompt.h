@@ -39,9 +39,18 @@ TerminalPort controllingTerminal();
 // Writes all of text to fd; errors are ignored (nothing can be reported).
 void writeAll(int fd, const Text& text);
 
+// The break key in a bundled command, as a DOS program meets it: Ctrl+C
+// (SIGINT) ends the command with "^C" and a line end on the terminal and
+// exit status kBreakStatus; while the command waits for a key, the wait
+// ends with the break instead.
+inline constexpr int kBreakStatus = 130;
+void watchBreakKey(const TerminalPort& terminal);
+
 // Names the failure, asks "Abort, Retry, Fail?" and reads keys (one byte at
 // a time, the terminal in raw mode meanwhile) until one is an answer, which
-// is echoed with a line end. End of input counts as Fail.
+// is echoed with a line end. End of input counts as Fail (on a terminal
+// also its end-of-file character, Ctrl+D, which the raw mode leaves a
+// plain byte); the break key, echoed as "^C", as Abort.
 HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& message);
 
 enum class DiskOutcome { Done, Declined, InvalidDrive };

@@ -93,7 +93,9 @@ PtyChild::PtyChild(const std::string& path, const std::string& argument) {
   };
   if (!setCloseOnExec(master_) || !setCloseOnExec(slave) || !setFlag(master_, O_NONBLOCK)) fail(errno);
   // Raw from the terminal's own settings, so its speed and flags stay sane:
-  // no echo, no line editing, no output translation, Ctrl+C a plain byte.
+  // no echo, no line editing, no output translation, Ctrl+C a plain byte
+  // (the runner sends SIGINT for it itself, also when the terminal's input
+  // is full).
   struct termios modes {};
   if (::tcgetattr(slave, &modes) != 0) fail(errno);
   cfmakeraw(&modes);
@@ -170,17 +172,23 @@ void PtyChild::reap() {
   reaped_ = true;
 }
 
-void PtyChild::kill() {
+void PtyChild::signal(int number) {
   if (reaped_) return;
-  ::kill(-pid_, SIGTERM);
-  ::kill(pid_, SIGTERM);
-  // A short grace to end in order, then no more asking.
-  for (int waited = 0; waited < 100 && !hasEnded(); ++waited) ::poll(nullptr, 0, 10);
-  if (!hasEnded()) {
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-  }
-  reap();
+  const pid_t foreground = ::tcgetpgrp(master_);
+  if (foreground > 0 && foreground != pid_) ::kill(-foreground, number);
+  ::kill(-pid_, number);
+  ::kill(pid_, number);  // in case it left its group
+}
+
+void PtyChild::discardInput() {
+  if (terminal_ >= 0) ::tcflush(terminal_, TCIFLUSH);
+}
+
+char PtyChild::endOfFileCharacter() const {
+  termios modes {};
+  if (terminal_ >= 0 && ::tcgetattr(terminal_, &modes) == 0 && modes.c_cc[VEOF] != _POSIX_VDISABLE)
+    return static_cast<char>(modes.c_cc[VEOF]);
+  return '\x04';
 }
 
 }  // namespace vs

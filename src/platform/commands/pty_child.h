@@ -5,6 +5,7 @@
 // The parent keeps a non-blocking handle on the terminal's own side, so the
 // input the child left unread is still there to take back after it ended.
 // A child still running when the object goes away is killed and reaped.
+// How long a child is given to end is the caller's: PtyChild only signals.
 
 #include <sys/types.h>
 
@@ -37,8 +38,15 @@ class PtyChild {
   bool hasEnded();
   // Collects the ended child.
   void reap();
-  // SIGTERM to the child's process group, a short grace, then SIGKILL; reaps.
-  void kill();
+  // Sends `number` to the terminal's foreground process group, as the
+  // terminal itself would, and to the child's own group. Nothing once the
+  // child is reaped (its group id may be reused then).
+  void signal(int number);
+  // Throws away the input waiting on the terminal, unread by the child.
+  void discardInput();
+  // The terminal's end-of-file character as the child has it set (Ctrl+D
+  // unless it changed it).
+  char endOfFileCharacter() const;
 
  private:
   void closeAll();

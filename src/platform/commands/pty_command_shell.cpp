@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/failure.h"
@@ -20,23 +23,42 @@ namespace vs {
 
 namespace {
 
+using Steady = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 constexpr std::size_t kReadSize = 4096;
-// Keys read ahead for a child that does not read them yet; beyond this the
-// rest waits in the keyboard's own input.
+// Keys read ahead for a child that does not read them yet. Redirected input
+// beyond this waits where it is; from a terminal further keys are read and
+// dropped, so that the break key is always seen.
 constexpr std::size_t kMostKeysHeld = 4096;
 // Output still taken in after the child ended (a program it left behind
 // may still be writing).
 constexpr std::size_t kMostDrainedAfterEnd = 1 << 20;
 // Without a descriptor that signals the child's end, ask this often.
 constexpr int kEndPollMs = 20;
+// Ctrl+C, the break key.
+constexpr char kBreakByte = 3;
+
+// A command told to end (the break key, the end of input, an ending
+// signal to the program) has this long before it is ended by force; after
+// SIGTERM, this long before SIGKILL.
+constexpr milliseconds kGraceToEnd{2000};
+constexpr milliseconds kGraceAfterTerm{1000};
+
+// Output that keeps coming is shown at most once a frame, and at most
+// kMostOutputPerFrame bytes of it are taken in a frame: a child that writes
+// faster waits on its full terminal, so a flood costs a small share of a
+// core and the keys are still read.
+constexpr milliseconds kFrame{40};
+constexpr std::size_t kMostOutputPerFrame = 16 * 1024;
 
 enum class Transfer { Some, Nothing, Closed };
 
-// Reads what is there now without waiting.
-Transfer readSome(int fd, std::string& into) {
+// Reads what is there now without waiting, at most `most` bytes.
+Transfer readSome(int fd, std::string& into, std::size_t most = kReadSize) {
   char buffer[kReadSize];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, std::min(most, sizeof buffer));
     if (n > 0) {
       into.append(buffer, static_cast<std::size_t>(n));
       return Transfer::Some;
@@ -47,19 +69,39 @@ Transfer readSome(int fd, std::string& into) {
   }
 }
 
-// One run of a child: its output into the console, keys to it.
+// Where a run stands with ending its child.
+enum class Stage {
+  Running,      // keys go to the child
+  InputEnded,   // the keyboard's input ended: the terminal's EOF sent after the last keys
+  Interrupted,  // the break key was pressed: SIGINT sent
+  Terminated,   // still running after either: SIGTERM sent
+  Ending,       // the program got an ending signal: passed on to the child
+  Killed,       // SIGKILL sent
+};
+
+// One run of a child: its output into the console, keys to it; the break
+// key, the end of input and ending signals passed on to it.
 class ChildRun {
  public:
   ChildRun(PtyChild& child, Console& console, Keyboard& keyboard)
-      : child_(child), console_(console), keyboard_(keyboard), keysFd_(keyboard.rawInputFd()) {}
+      : child_(child),
+        console_(console),
+        keyboard_(keyboard),
+        keysFd_(keyboard.rawInputFd()),
+        dropExcessKeys_(!keyboard.inputRedirected()) {}
 
   void run() {
     toChild_ = keyboard_.takeQueuedBytes();
     writeKeys();
     while (!child_.hasEnded()) {
       waitForActivity();
-      if (signals::pendingEnd() != 0) endOnSignal();
+      if (signals::pendingEnd() != 0 && endingSignal_ == 0) passOnEndingSignal();
+      escalateWhenDue();
     }
+    // Whatever the command left behind in its group goes with it once it
+    // was told to end.
+    if (stage_ != Stage::Running) child_.signal(SIGKILL);
+    if (endingSignal_ != 0) endProgram();
     drainOutput();
     giveBackKeys();
     child_.reap();
@@ -69,57 +111,102 @@ class ChildRun {
   void waitForActivity() {
     pollfd fds[4];
     nfds_t count = 0;
-    const auto add = [&](int fd, short events) -> pollfd* {
-      if (fd < 0) return nullptr;
+    const auto add = [&](int fd, short events) -> int {
+      if (fd < 0 || events == 0) return -1;
       fds[count] = pollfd{fd, events, 0};
-      return &fds[count++];
+      return static_cast<int>(count++);
     };
-    const std::size_t master = count;
-    add(outputOpen_ ? child_.masterFd() : -1, static_cast<short>(POLLIN | (toChild_.empty() ? 0 : POLLOUT)));
-    const bool hasMaster = count > master;
-    const std::size_t keys = count;
-    add(toChild_.size() < kMostKeysHeld ? keysFd_ : -1, POLLIN);
-    const bool hasKeys = count > keys;
-    add(signals::wakeFd(), POLLIN);
+    const bool wantOutput = outputOpen_ && takenInFrame_ < kMostOutputPerFrame;
+    const bool wantToWrite = keysGoToChild() && !toChild_.empty();
+    const int master =
+        add(child_.masterFd(), static_cast<short>((wantOutput ? POLLIN : 0) | (wantToWrite ? POLLOUT : 0)));
+    const int keys = add(readsKeys() ? keysFd_ : -1, POLLIN);
+    const int wake = add(signals::wakeFd(), POLLIN);
     add(child_.endFd(), POLLIN);
 
-    const int ready = ::poll(fds, count, child_.endFd() >= 0 ? -1 : kEndPollMs);
+    const int ready = ::poll(fds, count, timeoutMs());
     if (ready < 0) {
       if (errno != EINTR) ::poll(nullptr, 0, kEndPollMs);  // never spin on a broken poll
       return;
     }
-    if (signals::wakeFd() >= 0) {
+    if (wake >= 0 && fds[wake].revents != 0) {
       signals::drainWake();
-      console_.display().flush();  // a resize or continue asks for a repaint
+      showPending_ = true;  // a resize or continue asks for a repaint
     }
-    if (hasMaster) {
+    if (master >= 0) {
       const short got = fds[master].revents;
       if (got & POLLOUT) writeKeys();
-      if (got & (POLLIN | POLLHUP | POLLERR)) takeOutput();
+      if (wantOutput && (got & (POLLIN | POLLHUP | POLLERR))) takeOutput();
     }
-    if (hasKeys && (fds[keys].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) takeKeys();
+    if (keys >= 0 && (fds[keys].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) takeKeys();
+    showAtFrameEnd();
+  }
+
+  // Until the next thing to do: the end of a frame with output to show or
+  // a budget spent, or the next escalation.
+  int timeoutMs() const {
+    std::optional<Steady::time_point> next = deadline_;
+    const auto sooner = [&](Steady::time_point t) {
+      if (!next || t < *next) next = t;
+    };
+    if (showPending_ || takenInFrame_ > 0) sooner(frameStart_ + kFrame);
+    if (child_.endFd() < 0) sooner(Steady::now() + milliseconds(kEndPollMs));
+    if (!next) return -1;
+    const auto left = std::chrono::ceil<milliseconds>(*next - Steady::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
   }
 
   void takeOutput() {
     std::string bytes;
-    if (readSome(child_.masterFd(), bytes) == Transfer::Closed) outputOpen_ = false;
-    show(bytes);
+    const Transfer got = readSome(child_.masterFd(), bytes, kMostOutputPerFrame - takenInFrame_);
+    if (got == Transfer::Closed) outputOpen_ = false;
+    takenInFrame_ += bytes.size();
+    intoConsole(bytes);
   }
 
-  void show(const std::string& bytes) {
+  void intoConsole(const std::string& bytes) {
     const std::string shown = filter_.feed(bytes);
     if (shown.empty()) return;
     console_.systemWrite(shown);
-    console_.display().flush();
+    showPending_ = true;
+  }
+
+  // Output is shown at once after a quiet frame, else when its frame ends;
+  // a new frame begins with every showing.
+  void showAtFrameEnd() {
+    const auto now = Steady::now();
+    if (now < frameStart_ + kFrame || (!showPending_ && takenInFrame_ == 0)) return;
+    if (showPending_) console_.display().flush();
+    showPending_ = false;
+    takenInFrame_ = 0;
+    frameStart_ = now;
+  }
+
+  // Keys are the child's until the break or the end of input; those typed
+  // after the break wait in the input for the program.
+  bool readsKeys() const {
+    if (keysFd_ < 0 || stage_ != Stage::Running) return false;
+    return dropExcessKeys_ || toChild_.size() < kMostKeysHeld;
   }
 
   void takeKeys() {
-    if (readSome(keysFd_, toChild_) == Transfer::Closed) keysFd_ = -1;  // input gone: stop asking
+    std::string bytes;
+    const Transfer got = readSome(keysFd_, bytes);
+    for (const char byte : bytes) {
+      if (byte == kBreakByte && stage_ == Stage::Running)
+        interrupt();
+      else if (toChild_.size() < kMostKeysHeld || !dropExcessKeys_)
+        toChild_ += byte;
+    }
+    if (got == Transfer::Closed) {
+      keysFd_ = -1;  // input gone: stop asking
+      if (stage_ == Stage::Running) endInput();
+    }
     writeKeys();
   }
 
   void writeKeys() {
-    while (!toChild_.empty()) {
+    while (keysGoToChild() && !toChild_.empty()) {
       const ssize_t n = ::write(child_.masterFd(), toChild_.data(), toChild_.size());
       if (n > 0) {
         toChild_.erase(0, static_cast<std::size_t>(n));
@@ -131,6 +218,63 @@ class ChildRun {
     }
   }
 
+  bool keysGoToChild() const { return stage_ == Stage::Running || stage_ == Stage::InputEnded; }
+
+  // The break key is the command's: the keys typed before it are thrown
+  // away (neither the command nor the program acts on them), the command's
+  // terminal sends it SIGINT, and the keys typed after it are the
+  // program's again.
+  void interrupt() {
+    toChild_.clear();
+    child_.discardInput();
+    tellChild(Stage::Interrupted, SIGINT, kGraceToEnd);
+  }
+
+  // The end of input reaches the command in its place, after the keys
+  // before it: the terminal's end-of-file character, which a reader in
+  // canonical mode gets as the end and the bundled commands take as it.
+  // No signal: a command that reads nothing (a label that needs no
+  // answer) goes on undisturbed, within the grace.
+  void endInput() {
+    eofByte_ = child_.endOfFileCharacter();
+    toChild_ += eofByte_;
+    stage_ = Stage::InputEnded;
+    deadline_ = Steady::now() + kGraceToEnd;
+  }
+
+  // An ending signal to the program goes on to the command, which may
+  // finish what it must not leave half done, within a grace.
+  void passOnEndingSignal() {
+    endingSignal_ = signals::pendingEnd();
+    tellChild(Stage::Ending, endingSignal_, kGraceToEnd);
+  }
+
+  void tellChild(Stage stage, int signal, milliseconds grace) {
+    stage_ = stage;
+    child_.signal(signal);
+    deadline_ = Steady::now() + grace;
+  }
+
+  void escalateWhenDue() {
+    if (!deadline_ || Steady::now() < *deadline_) return;
+    switch (stage_) {
+      case Stage::Interrupted:
+      case Stage::InputEnded:
+        tellChild(Stage::Terminated, SIGTERM, kGraceAfterTerm);
+        break;
+      case Stage::Terminated:
+      case Stage::Ending:
+        child_.signal(SIGKILL);
+        stage_ = Stage::Killed;
+        deadline_.reset();
+        break;
+      case Stage::Running:
+      case Stage::Killed:
+        deadline_.reset();
+        break;
+    }
+  }
+
   // Everything the child wrote is shown before it is reaped.
   void drainOutput() {
     std::size_t drained = 0;
@@ -138,8 +282,10 @@ class ChildRun {
       std::string bytes;
       if (readSome(child_.masterFd(), bytes) != Transfer::Some) break;
       drained += bytes.size();
-      show(bytes);
+      intoConsole(bytes);
     }
+    if (showPending_) console_.display().flush();
+    showPending_ = false;
   }
 
   // What the child left unread on its terminal, then what never reached
@@ -150,23 +296,35 @@ class ChildRun {
     }
     unread += toChild_;
     toChild_.clear();
+    // The end-of-file character was this program's, not a key.
+    if (eofByte_ != 0 && !unread.empty() && unread.back() == eofByte_) unread.pop_back();
     if (!unread.empty()) keyboard_.requeueBytes(unread);
   }
 
-  [[noreturn]] void endOnSignal() {
-    child_.kill();
+  [[noreturn]] void endProgram() {
+    child_.reap();
+    if (showPending_) console_.display().flush();
     console_.display().setCursorVisible(false);
-    signals::throwIfEnding();
-    throw ProgramExit{128 + signals::pendingEnd()};
+    throw ProgramExit{128 + endingSignal_};
   }
 
   PtyChild& child_;
   Console& console_;
   Keyboard& keyboard_;
   int keysFd_;
+  const bool dropExcessKeys_;
   bool outputOpen_ = true;
   std::string toChild_;
   TeletypeFilter filter_;
+
+  Stage stage_ = Stage::Running;
+  std::optional<Steady::time_point> deadline_;
+  char eofByte_ = 0;
+  int endingSignal_ = 0;
+
+  Steady::time_point frameStart_{};
+  std::size_t takenInFrame_ = 0;
+  bool showPending_ = false;
 };
 
 std::string workingDirectory() {

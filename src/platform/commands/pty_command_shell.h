@@ -4,11 +4,19 @@
 //
 // While the child runs its output is written into the console model with
 // teletype rules over the whole screen (its escape sequences dropped) and
-// shown with the display cursor on; the keys typed go to the child. Keys
-// it has not read when it ends go back into the key queue, in order, as on
-// a system where the program and its child share one keyboard queue.
-// Afterwards the cursor stays where the output left it, moved back into
-// the text window by one line end when it ended below it.
+// shown with the display cursor on, at most 25 times a second; the keys
+// typed go to the child. Keys it has not read when it ends go back into
+// the key queue, in order, as on a system where the program and its child
+// share one keyboard queue. Afterwards the cursor stays where the output
+// left it, moved back into the text window by one line end when it ended
+// below it.
+//
+// The break key (Ctrl+C) is the command's while it runs: the keys typed
+// before it are thrown away and the command gets SIGINT; the keys after it
+// are the program's. The end of the keyboard's input reaches the command
+// as its terminal's end-of-file character, after the keys before it. A
+// command still running 2 s after either gets SIGTERM, and SIGKILL 1 s
+// later, its whole process group.
 
 #include <string>
 
@@ -34,9 +42,10 @@ class PtyCommandShell : public CommandShell {
 
   // Failure 5 for a command line over 124 characters or an interpreter that
   // cannot be started, 7 when memory or processes run out; nothing runs or
-  // is printed then. An ending signal while the child runs ends it and then
-  // ends the program (ProgramExit). The child's own exit status is not
-  // looked at.
+  // is printed then. An ending signal while the child runs is passed on to
+  // it; it has 2 s to end (to finish a write it must not leave half done)
+  // before SIGKILL, and then the program ends (ProgramExit). The child's
+  // own exit status is not looked at.
   void runCommand(const Text& commandLine) override;
 
  private:

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,54 @@ std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Keys "typed" while a command runs: the write end of a pipe whose read end
+// the keyboard hands to the runner. Closing it ends the input.
+class Typist {
+ public:
+  Typist() {
+    if (::pipe(fds_) != 0) ADD_FAILURE() << "pipe";
+  }
+  ~Typist() {
+    if (thread_.joinable()) thread_.join();
+    closeInput();
+    ::close(fds_[0]);
+  }
+  int keysFd() const { return fds_[0]; }
+  void type(const std::string& keys) {
+    if (::write(fds_[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing";
+  }
+  void closeInput() {
+    if (fds_[1] >= 0) ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+  // Types `keys` once `ready` holds (or after 10 s), from another thread.
+  template <typename Ready>
+  void typeWhen(Ready ready, std::string keys) {
+    thread_ = std::thread([this, ready, keys] {
+      for (auto end = Clock::now() + std::chrono::seconds(10); !ready() && Clock::now() < end;)
+        std::this_thread::sleep_for(milliseconds(10));
+      type(keys);
+    });
+  }
+  void finishTyping() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // What is still waiting in the input.
+  std::string unread() const {
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    char rest[64];
+    const ssize_t left = ::read(fds_[0], rest, sizeof rest);
+    return left > 0 ? std::string(rest, static_cast<std::size_t>(left)) : "";
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::thread thread_;
+};
 
 class RecordingDisplay : public Display {
  public:
@@ -223,21 +272,107 @@ TEST_F(CommandRunnerTest, KeysTypedWhileItRunsReachAChildThatClosedItsOutput) {
   ::close(keys[1]);
 }
 
-TEST_F(CommandRunnerTest, EndingSignalEndsTheChildThenTheProgram) {
+TEST_F(CommandRunnerTest, EndingSignalIsPassedOnAndTheChildGetsItsGraceThenTheProgramEnds) {
   signals::install();
-  signals::reset();
   useChild("end_parent");
-  const auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  try {
-    shell.runCommand("");
-  } catch (const ProgramExit& exit) {
-    status = exit.status;
+  struct Case {
+    const char* tail;
+    const char* report;
+  };
+  // One child finishes its half-second "write" after the SIGTERM passed on
+  // to it; the other ignores it and is killed once the grace is over.
+  const Case cases[] = {{"finish", "finished"}, {"", ""}};
+  for (const Case& c : cases) {
+    signals::reset();
+    fs::remove(report_);
+    const auto start = Clock::now();
+    int status = 0;
+    try {
+      shell.runCommand(c.tail);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    const auto took = Clock::now() - start;
+    signals::reset();
+    EXPECT_EQ(status, 128 + SIGTERM) << c.tail;
+    EXPECT_EQ(readFile(report_), c.report) << c.tail;
+    if (*c.tail == '\0') {
+      EXPECT_GE(took, milliseconds(1900));
+    }
+    EXPECT_LT(took, std::chrono::seconds(10)) << c.tail;
   }
-  signals::reset();
-  EXPECT_EQ(status, 128 + SIGTERM);
-  // The child ignores SIGTERM: it was killed, not waited for forever.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(CommandRunnerTest, BreakKeyInterruptsTheCommandThenEndsItByForce) {
+  useChild("catch_signals");
+  struct Case {
+    const char* survives;
+    const char* signals;
+    milliseconds atLeast;
+  };
+  // SIGINT first; a command that outlives it gets SIGTERM 2 s later and
+  // one that outlives that too is killed a second after.
+  const Case cases[] = {{"", "ready INT ", milliseconds(0)},
+                        {"INT", "ready INT TERM ", milliseconds(1900)},
+                        {"INT TERM", "ready INT TERM ", milliseconds(2900)}};
+  for (const Case& c : cases) {
+    fs::remove(report_);
+    keyboard.queue.clear();
+    Typist typist;
+    keyboard.inputFd = typist.keysFd();
+    typist.typeWhen([&] { return readFile(report_) == "ready "; }, "ab\x03" "cd");
+    const auto start = Clock::now();
+    shell.runCommand(c.survives);
+    const auto took = Clock::now() - start;
+    typist.finishTyping();
+    EXPECT_EQ(readFile(report_), c.signals) << c.survives;
+    EXPECT_GE(took, c.atLeast) << c.survives;
+    EXPECT_LT(took, c.atLeast + std::chrono::seconds(5)) << c.survives;
+    // The keys typed before the break are gone; those after it are the
+    // program's.
+    EXPECT_EQ(keyboard.queue + typist.unread(), "cd") << c.survives;
+  }
+}
+
+TEST_F(CommandRunnerTest, BreakKeyIsSeenWhileTheCommandFloodsTheScreen) {
+  useChild("print_lines");
+  Typist typist;
+  keyboard.inputFd = typist.keysFd();
+  const auto start = Clock::now();
+  typist.typeWhen([start] { return Clock::now() - start > milliseconds(300); }, "\x03");
+  shell.runCommand("2000000000");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(trimmedRow(row() - 1).find("line "), std::string::npos);
+}
+
+TEST_F(CommandRunnerTest, EndOfInputReachesTheCommandAfterTheKeysBeforeIt) {
+  // A command that reads gets the keys, then the terminal's end-of-file
+  // character, and ends by itself; nothing comes back to the program.
+  useChild("read_until_eof");
+  {
+    Typist typist;
+    keyboard.inputFd = typist.keysFd();
+    typist.type("ab");
+    typist.closeInput();
+    const auto start = Clock::now();
+    shell.runCommand("");
+    EXPECT_LT(Clock::now() - start, milliseconds(1900));
+    EXPECT_EQ(readFile(report_), "ab\x04");
+    EXPECT_EQ(keyboard.queue, "");
+  }
+  // One that reads nothing is ended 2 s later; its unread keys are the
+  // program's again, the end-of-file character is not.
+  useChild("catch_signals");
+  fs::remove(report_);
+  Typist typist;
+  keyboard.inputFd = typist.keysFd();
+  typist.type("xy");
+  typist.closeInput();
+  const auto start = Clock::now();
+  shell.runCommand("");
+  EXPECT_GE(Clock::now() - start, milliseconds(1900));
+  EXPECT_EQ(readFile(report_), "ready TERM ");
+  EXPECT_EQ(keyboard.queue, "xy");
 }
 
 TEST(InterpreterPathTest, FirstExactComspecEntryElseCommandComInTheWorkingDirectory) {

@@ -100,6 +100,7 @@ class Child {
   pid_t startOnTerminal(int& master) const {
     termios raw{};
     cfmakeraw(&raw);
+    raw.c_cc[VEOF] = '\x04';  // Ctrl+D, as on the program's own terminals
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -177,6 +178,8 @@ class TerminalSession {
   void send(const std::string& keys) {
     if (write(master_, keys.data(), keys.size()) < 0) ADD_FAILURE() << "writing keys";
   }
+  // The break key as a terminal with signals on delivers it.
+  void interrupt() { kill(pid_, SIGINT); }
 
   // Reads the rest of the output and returns the exit status.
   int finish() {
@@ -463,6 +466,31 @@ TEST_F(Interpreter, WriteProtectedDiskAsksAndFailEndsWithoutWriting) {
   EXPECT_NE(session.finish(), 0);
   EXPECT_EQ(session.output(), "Write protect error writing drive A\r\nAbort, Retry, Fail?F\r\n");
   EXPECT_EQ(readFile(image_), before);
+}
+
+TEST_F(Interpreter, BreakAtTheQuestionIsAbortAndTheEndOfFileCharacterIsFail) {
+  makeImage("OLD");
+  fs::permissions(image_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  struct Case {
+    const char* how;
+    const char* answer;
+  };
+  // Ctrl+C as SIGINT and as a plain byte (a raw terminal), and Ctrl+D, the
+  // terminal's end-of-file character.
+  const Case cases[] = {{"SIGINT", "^C\r\n"}, {"\x03", "^C\r\n"}, {"\x04", "\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TerminalSession session(interpreter("/C  LABEL.COM A:00000000001 exit"));
+    ASSERT_TRUE(session.waitFor("Abort, Retry, Fail?")) << session.output();
+    if (std::string(c.how) == "SIGINT")
+      session.interrupt();
+    else
+      session.send(c.how);
+    EXPECT_NE(session.finish(), 0);
+    EXPECT_EQ(session.output(), std::string("Write protect error writing drive A\r\nAbort, Retry, Fail?") + c.answer);
+    EXPECT_EQ(mlabel(), " Volume label is OLD");
+  }
 }
 
 TEST_F(Interpreter, RetryAfterRemovingTheWriteProtectionWritesTheLabel) {

@@ -31,7 +31,7 @@ class PtyKeyboard : public ::testing::Test {
     tcsetattr(slave_, TCSANOW, &t);
   }
   void TearDown() override {
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
     ::close(slave_);
   }
   // Types the bytes and waits until they can be read on the slave side.
@@ -187,6 +187,28 @@ TEST_F(PipeKeyboard, PauseFromAPipe) {
   EXPECT_EQ(kb.pollKey(), "");  // the pause key is no key
   EXPECT_EQ(kb.checkBreak(), BreakCheck::None);
   EXPECT_EQ(kb.pollKey(), "k");
+}
+
+// Input that has ended never waits: not in a pause it meets, not in the
+// wait for a key; the end is a break.
+TEST_F(PtyKeyboard, TerminalThatHangsUpDuringAPauseNeverWaits) {
+  TerminalKeyboard kb(slave_);
+  type("\x13");
+  EXPECT_EQ(kb.pollKey(), "");  // takes in the pause
+  ::close(master_);
+  master_ = -1;
+  EXPECT_EQ(kb.checkBreak(), BreakCheck::Break);
+  kb.waitForKey();
+  EXPECT_EQ(kb.pollKey(), "");
+}
+
+TEST_F(PipeKeyboard, InputThatEndsDuringAPauseNeverWaits) {
+  TerminalKeyboard kb(fds_[0]);
+  feed("\x13", true);
+  EXPECT_EQ(kb.pollKey(), "");
+  EXPECT_EQ(kb.checkBreak(), BreakCheck::Break);
+  kb.waitForKey();
+  EXPECT_EQ(kb.pollKey(), "");
 }
 
 TEST_F(PipeKeyboard, EndingSignalEndsTheWait) {

@@ -1,0 +1,13 @@
+#pragma once
+// Standard input, output and error are always open: a descriptor the
+// program was started without would otherwise be the next one it opens
+// itself (a pipe, a file), and reading keys or writing the screen would
+// reach that instead.
+
+namespace vs {
+
+// Opens /dev/null onto each of descriptors 0 to 2 that is closed. Call it
+// first, before anything opens a descriptor.
+void openMissingStandardDescriptors();
+
+}  // namespace vs

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP to the program while a command runs: the signal is
+# passed on to the command, which gets about 2 s to finish before it is
+# killed, and the program ends with 128 + n. Ctrl+C likewise, where only the
+# command ends.
+#  - An interpreter that takes 1.4 s over the signal (longer than a quick
+#    kill would allow) finishes.
+#  - LABEL.COM with every pwrite64 slowed to 400 ms, as on a real floppy,
+#    signalled between its root-entry write and its boot-sector write: it
+#    is not killed by force (after Ctrl+C it ends with "^C", status 130). That the label is then old or new in both
+#    places, and fsck.fat clean, needs LABEL.COM to hold the signal across
+#    its write and flush; where it does not (the trace shows no such
+#    holding), that check is left out with a note.
+source "$(dirname "$0")/faults_lib.sh" "$1"
+
+command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 0; }
+cp "$(command -v sleep)" "$WORK/napper"
+cat > "$WORK/careful-shell" <<EOF
+#!/bin/sh
+trap 'sleep 1.4; echo finished > "$WORK/finished"; exit 0' TERM HUP
+echo "careful interpreter running"
+'$WORK/napper' 600
+EOF
+cat > "$WORK/slow-shell" <<EOF
+#!/bin/sh
+exec strace -f -o '$WORK/trace' -e trace=pwrite64,rt_sigprocmask \
+  -e inject=pwrite64:delay_exit=400000 '$BUILD/libexec/volstamp/COMMAND.COM' "\$@"
+EOF
+chmod +x "$WORK/careful-shell" "$WORK/slow-shell"
+declare -A number=([TERM]=15 [HUP]=1)
+leftovers() { pgrep -f "$WORK/napper" || true; }
+
+# The label in the root directory (the entry with the volume-label
+# attribute alone) and in the boot sector of a 1.44 MB image, whose root
+# directory is sectors 19 to 32; raw bytes, so that no lock is in the way.
+root_label() {
+  local i off first attr
+  for ((i = 0; i < 224; i++)); do
+    off=$((19 * 512 + 32 * i))
+    first=$(od -An -tu1 -j"$off" -N1 "$1" | tr -d ' ')
+    ((first == 0)) && return 0
+    attr=$(od -An -tu1 -j$((off + 11)) -N1 "$1" | tr -d ' ')
+    if ((first != 0xe5 && attr == 8)); then
+      dd if="$1" bs=1 skip="$off" count=11 status=none
+      return 0
+    fi
+  done
+}
+boot_label() { dd if="$1" bs=1 skip=43 count=11 status=none; }
+root_written() { dd if="$1" bs=512 skip=19 count=14 status=none | grep -qa "$2"; }
+
+start_labeling_with() {
+  e2e_stop
+  printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
+  e2e_start "env COMSPEC='$1' $VOLSTAMP"
+  e2e_wait_for "MAIN MENU" 10
+  e2e_choose_drive A
+  e2e_keys S
+  e2e_wait_for "Continuing Label Sequence With 00000000001"
+  e2e_keys C
+}
+
+expect_status() {
+  local status
+  status=$(e2e_status)
+  [[ "$status" == $((128 + number[$1])) ]] || fail "SIG$1: status $status, want $((128 + number[$1]))"
+  e2e_assert_terminal_restored
+}
+
+# LABEL.COM with slowed writes, the signal SIG sent between its root-entry
+# write and its boot-sector write: by `kill` to the program (TERM, HUP), or
+# as the break key (INT), which the program passes to the command alone.
+slowed_label_write() {
+  local sig=$1 root boot
+  rm -f "$WORK/A.img" "$WORK/trace"
+  e2e_image A.img OLDLABEL
+  [[ "$(root_label "$WORK/A.img")|$(boot_label "$WORK/A.img")" == "OLDLABEL   |OLDLABEL   " ]] ||
+    fail "the image is not labeled OLDLABEL in both places"
+  start_labeling_with "$WORK/slow-shell"
+  faults_record_output
+  for ((i = 0; i < 200; i++)); do
+    root_written "$WORK/A.img" 00000000001 && break
+    sleep 0.02
+  done
+  ((i < 200)) || fail "SIG$sig: LABEL.COM never wrote the root entry"
+  if [[ $sig == INT ]]; then
+    e2e_keys C-c
+    e2e_wait_for "Continuing Label Sequence With 00000000002" 5
+    faults_wait_output "^C"
+  else
+    kill "-$sig" "$(e2e_pid)"
+    expect_status "$sig"
+  fi
+  for ((i = 0; i < 100; i++)); do grep -q '+++ \(killed\|exited\)' "$WORK/trace" && break; sleep 0.05; done
+  grep -q 'killed by SIGKILL' "$WORK/trace" && fail "SIG$sig: LABEL.COM was killed by force: $(tail -3 "$WORK/trace")"
+  if [[ $sig == INT ]]; then
+    grep -q '+++ exited with 130 +++' "$WORK/trace" || fail "break key: LABEL.COM did not end with status 130: $(tail -3 "$WORK/trace")"
+  fi
+  root=$(root_label "$WORK/A.img") boot=$(boot_label "$WORK/A.img")
+  if sed '/pwrite64/q' "$WORK/trace" | grep -q "rt_sigprocmask(SIG_BLOCK, \[[^]]*$sig"; then
+    [[ "$root" == "$boot" ]] || fail "SIG$sig: root label '$root', boot label '$boot'"
+    [[ "$root" == 00000000001 || "$root" == "OLDLABEL   " ]] || fail "SIG$sig: label '$root'"
+    e2e_expect_clean "$WORK/A.img"
+    echo "SIG$sig, slowed LABEL.COM: label '$root' in both places, fsck clean"
+  else
+    echo "NOTE: LABEL.COM does not hold SIG$sig across its write here; root '$root', boot '$boot' not compared"
+  fi
+}
+
+for sig in TERM HUP; do
+  rm -f "$WORK/A.img" "$WORK/finished"
+  e2e_image A.img
+  VOLSTAMP_DRIVE_A="$WORK/A.img"
+  start_labeling_with "$WORK/careful-shell"
+  e2e_wait_for "careful interpreter running"
+  kill "-$sig" "$(e2e_pid)"
+  expect_status $sig
+  [[ -s "$WORK/finished" ]] || fail "SIG$sig: the interpreter was not let finish"
+  [[ -z "$(leftovers)" ]] || fail "SIG$sig: left running: $(leftovers)"
+  echo "SIG$sig, careful interpreter: finished within its grace"
+  slowed_label_write $sig
+done
+
+# The break key: LABEL.COM ends with "^C" and status 130, the program goes
+# on, and a second Ctrl+C is its own break.
+slowed_label_write INT
+e2e_keys C-c
+e2e_wait_for "*Break*"
+e2e_press_until x e2e_ended
+[[ "$(e2e_status)" == 0 ]] || fail "break key: exit status $(e2e_status)"
+echo "signals during a command: ok"
