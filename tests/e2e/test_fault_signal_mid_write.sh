@@ -7,10 +7,9 @@
 #    kill would allow) finishes.
 #  - LABEL.COM with every pwrite64 slowed to 400 ms, as on a real floppy,
 #    signalled between its root-entry write and its boot-sector write: it
-#    is not killed by force (after Ctrl+C it ends with "^C", status 130). That the label is then old or new in both
-#    places, and fsck.fat clean, needs LABEL.COM to hold the signal across
-#    its write and flush; where it does not (the trace shows no such
-#    holding), that check is left out with a note.
+#    is not killed by force (after Ctrl+C it ends with "^C", status 130),
+#    it holds the signal across its write and flush, and the label is then
+#    old or new in both places, fsck.fat clean.
 source "$(dirname "$0")/faults_lib.sh" "$1"
 
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 0; }
@@ -97,14 +96,14 @@ slowed_label_write() {
     grep -q '+++ exited with 130 +++' "$WORK/trace" || fail "break key: LABEL.COM did not end with status 130: $(tail -3 "$WORK/trace")"
   fi
   root=$(root_label "$WORK/A.img") boot=$(boot_label "$WORK/A.img")
-  if sed '/pwrite64/q' "$WORK/trace" | grep -q "rt_sigprocmask(SIG_BLOCK, \[[^]]*$sig"; then
-    [[ "$root" == "$boot" ]] || fail "SIG$sig: root label '$root', boot label '$boot'"
-    [[ "$root" == 00000000001 || "$root" == "OLDLABEL   " ]] || fail "SIG$sig: label '$root'"
-    e2e_expect_clean "$WORK/A.img"
-    echo "SIG$sig, slowed LABEL.COM: label '$root' in both places, fsck clean"
-  else
-    echo "NOTE: LABEL.COM does not hold SIG$sig across its write here; root '$root', boot '$boot' not compared"
-  fi
+  # LABEL.COM holds the signals that would end it (all but its own faults)
+  # from before its first write until the flush.
+  sed '/pwrite64/q' "$WORK/trace" | grep -q 'rt_sigprocmask(SIG_BLOCK, ~\[' ||
+    fail "SIG$sig: LABEL.COM did not hold signals before its write: $(grep -m3 sigprocmask "$WORK/trace")"
+  [[ "$root" == "$boot" ]] || fail "SIG$sig: root label '$root', boot label '$boot'"
+  [[ "$root" == 00000000001 || "$root" == "OLDLABEL   " ]] || fail "SIG$sig: label '$root'"
+  e2e_expect_clean "$WORK/A.img"
+  echo "SIG$sig, slowed LABEL.COM: label '$root' in both places, fsck clean"
 }
 
 for sig in TERM HUP; do
