@@ -70,7 +70,19 @@ int PosixHostFiles::identify(const std::string& path, HostIdentity& out) {
 }
 
 int PosixHostFiles::open(const std::string& path, HostAccess access, Handle& out) {
-  return openRegularFile(path, accessFlags(access), out);
+  if (access == HostAccess::ReadOnly) return openRegularFile(path, O_RDONLY, out);
+  // A file is written only under its one name: never through a symbolic
+  // link (a planted LASTVOL.NUM pointing at another file), never into a
+  // file that has other names. Such a file is refused for writing, so it
+  // opens for reading only, like a read-only file.
+  struct stat st {};
+  const int e = openRegularFile(path, accessFlags(access) | O_NOFOLLOW, out, &st);
+  if (e == ELOOP) return EACCES;
+  if (e == 0 && st.st_nlink != 1) {
+    ::close(out);
+    return EACCES;
+  }
+  return e;
 }
 
 int PosixHostFiles::create(const std::string& path) {

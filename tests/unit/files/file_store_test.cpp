@@ -205,5 +205,30 @@ TEST_P(SequentialFiles, EndOfFileMarkStopsReadingAndStays) {
   EXPECT_EQ(files.fileLength(1), 5);
 }
 
+// A stored number is written only into a file of one name: LASTVOL.NUM as a
+// symbolic link to another file, or as a second name of one, opens for
+// reading only, and the other file keeps its bytes.
+TEST(LinkedRecordFiles, NeverWrittenThroughALinkOrASecondName) {
+  for (const bool symbolic : {true, false}) {
+    PosixBackend backend;
+    ListedDrives drives;
+    Display display;
+    Console console{display};
+    ChannelFileStore files{backend.host(), drives, console, backend.directory()};
+    backend.put("PRECIOUS.TXT", kFirstRecord + "and more");
+    const std::string target = backend.directory() + "/PRECIOUS.TXT";
+    const std::string link = backend.directory() + "/LASTVOL.NUM";
+    if (symbolic)
+      std::filesystem::create_symlink(target, link);
+    else
+      std::filesystem::create_hard_link(target, link);
+    files.openRecordFile("LASTVOL.NUM", 1, 13);
+    EXPECT_EQ(files.getRecord(1, 1), "00000000001") << "reading through it is harmless";
+    EXPECT_EQ(failureOf([&] { files.putRecord(1, 1, "00000000042"); }), err::PathFileAccessError) << symbolic;
+    files.closeChannel(1);
+    EXPECT_EQ(backend.read("PRECIOUS.TXT"), kFirstRecord + "and more") << symbolic;
+  }
+}
+
 }  // namespace
 }  // namespace vs::testing
