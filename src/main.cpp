@@ -11,12 +11,15 @@
 #include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
 #include "platform/files/counter_lock.h"
+#include "platform/disks/disk_change_keys.h"
+#include "platform/disks/disk_changer.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/disks/drive_map.h"
 #include "platform/disks/drive_report.h"
 #include "platform/disks/floppy_detection.h"
 #include "platform/files/posix_host_files.h"
 #include "platform/files/working_directory.h"
+#include "platform/commands/disk_changing_shell.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
 #include "platform/terminal/signals.h"
@@ -34,7 +37,16 @@ int showDrives(const vs::DriveMap& drives) {
   return 0;
 }
 
-int run(const vs::DriveMap& mapped) {
+// A refused save of the stack positions stops nothing; after the screens
+// a line says what the next start will do instead.
+void notePositionRefusal(const vs::StackDriveChanger& changer) {
+  const vs::FileOutcome& refusal = changer.lastRefusal();
+  if (refusal.ok()) return;
+  std::cerr << "volstamp: " << vs::kPositionFileName << ": " << refusal.why
+            << "; the next start puts the first image of each stack in its drive.\n";
+}
+
+int run(vs::DriveMap& mapped) {
   using namespace vs;
   exportDrives(mapped);
   const std::string directory = workingDirectory();
@@ -50,6 +62,9 @@ int run(const vs::DriveMap& mapped) {
     return 1;
   }
   ensureComspec();
+  // Each stack drive holds the image saved with the stored number.
+  DriveMapChanger changer(mapped, stored_number::kFileName);
+  changer.loadPositions();
 
   TerminalSession session;
   session.open();
@@ -62,8 +77,12 @@ int run(const vs::DriveMap& mapped) {
   PosixHostFiles host;
   ChannelFileStore files(host, drives, console, directory);
   PtyCommandShell shell(console, keyboard);
+  DiskChangingShell labelShell(shell, changer);
   ErrorTrap trap(console, keyboard, clock, files);
-  StepRunner runner(Services{console, keyboard, clock, files, shell, trap});
+  StepRunner runner(Services{console, keyboard, clock, files, labelShell, trap, changer});
+  if (!changer.stackDrives().empty()) {
+    keyboard.handleKeysBeneath(diskChangeKeys(changer, [&runner] { return runner.app().driveLetter; }));
+  }
 
   int status = 0;
   try {
@@ -75,6 +94,7 @@ int run(const vs::DriveMap& mapped) {
   files.removeTemporaryFiles();
   display.finish();
   session.restore();
+  notePositionRefusal(changer);
   return status;
 }
 
