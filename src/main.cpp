@@ -17,6 +17,7 @@
 #include "platform/disks/drive_map.h"
 #include "platform/disks/drive_report.h"
 #include "platform/disks/floppy_detection.h"
+#include "platform/disks/stack_status.h"
 #include "platform/files/posix_host_files.h"
 #include "platform/files/working_directory.h"
 #include "platform/commands/disk_changing_shell.h"
@@ -82,6 +83,9 @@ int run(vs::DriveMap& mapped) {
   StepRunner runner(Services{console, keyboard, clock, files, labelShell, trap, changer});
   if (!changer.stackDrives().empty()) {
     keyboard.handleKeysBeneath(diskChangeKeys(changer, [&runner] { return runner.app().driveLetter; }));
+    changer.observe([&display](const std::vector<StackDriveState>& states) {
+      display.showDriveStatus(stackStatusLine(states), stackTitle(states));
+    });
   }
 
   int status = 0;
