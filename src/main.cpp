@@ -31,10 +31,17 @@
 
 namespace {
 
-// --drives: what drives A and B stand for, and the floppy drives found.
-int showDrives(const vs::DriveMap& drives) {
+// --drives: what drives A and B stand for, and the floppy drives found. A
+// stack drive shows the image a start here would put in it.
+int showDrives(vs::DriveMap& drives) {
   using namespace vs;
-  std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists);
+  DriveMapChanger(drives, stored_number::kFileName).loadPositions();
+  const auto stackOf = [](const MappedDrive& drive) -> std::optional<StackInDrive> {
+    if (!drive.holdsStack()) return std::nullopt;
+    return StackInDrive{&drive.stack->images, drive.stack->position};
+  };
+  std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists,
+                            DriveStacks{stackOf(drives.a), stackOf(drives.b)});
   return 0;
 }
 
