@@ -1,6 +1,7 @@
 #include "platform/disks/disk_changer.h"
 
 #include <cerrno>
+#include <exception>
 #include <new>
 
 #include "platform/files/replace_file.h"
@@ -78,13 +79,20 @@ FileOutcome StackDriveChanger::savePositions(const Text& number) {
     refusal_ = positions().save(saved);
   } catch (const std::bad_alloc&) {
     refusal_ = errnoOutcome(ENOMEM);
+  } catch (const std::exception& e) {
+    refusal_ = {EIO, std::string("not saved: ") + e.what()};
   }
   return refusal_;
 }
 
 void StackDriveChanger::loadPositions() {
   if (stackDrives().empty()) return;
-  const PositionLoad load = positions().load();
+  PositionLoad load;
+  try {
+    load = positions().load();
+  } catch (const std::exception&) {
+    // Whatever went wrong, it only means starting at the first images.
+  }
   const auto stored = storedNumberBytes();
   const auto number = stored ? storedNumberText(*stored) : std::nullopt;
   // Positions saved with another number than the one stored now are of
