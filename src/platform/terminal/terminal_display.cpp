@@ -115,6 +115,7 @@ void TerminalDisplay::flush() {
   handleRepaintRequest();
   if (!console_ || tooSmall_) return;
   std::string out = titleOutput();
+  const bool changedCells = dirty_;
   if (dirty_) {
     dirty_ = false;
     out += renderer_.render(console_->cells());
@@ -124,7 +125,8 @@ void TerminalDisplay::flush() {
     }
   }
   out += statusLineOutput();
-  if (cursorVisible_ && !out.empty()) out += cursorToModel();
+  // The cursor may have moved without a cell changing.
+  if (cursorVisible_ && (changedCells || !out.empty())) out += cursorToModel();
   emit(out);
 }
 
