@@ -28,8 +28,12 @@ std::optional<std::string> storedNumberText(std::string_view bytes) {
   return std::string(bytes.substr(2, length));
 }
 
+// A stack of one image is that image alone, as a drive named with it: it
+// is never emptied, shown or saved.
 bool StackDriveChanger::holdsStack(char drive) const {
-  return (drive == 'A' || drive == 'B') && drives().drive(drive).holdsStack();
+  if (drive != 'A' && drive != 'B') return false;
+  const MappedDrive& mapped = drives().drive(drive);
+  return mapped.holdsStack() && mapped.stack->images.size() > 1;
 }
 
 void StackDriveChanger::putInNext(char drive) {

@@ -36,6 +36,8 @@ class DiskChanger {
  public:
   virtual ~DiskChanger() = default;
 
+  // True for a stack of two images or more: a stack of one behaves as that
+  // image named alone.
   virtual bool holdsStack(char drive) const = 0;
   // The next image in (after the last one the drive is empty), or the
   // previous one (from empty: the last; at the first it stays). Nothing on

@@ -124,6 +124,17 @@ TEST_F(MemoryChanger, ObserverHearsEveryChangeAndNoMoveIsNoChange) {
   EXPECT_EQ(numberIn('A'), 3u);
 }
 
+TEST(OneImageStack, BehavesAsThatImageAlone) {
+  MemoryDiskChanger changer;
+  changer.giveStack('A', {"only.img"});
+  changer.putInNext('A');
+  EXPECT_FALSE(changer.holdsStack('A'));
+  EXPECT_TRUE(changer.stackDrives().empty());  // no title, no status line
+  EXPECT_TRUE(changer.savePositions("00000000002").ok());
+  EXPECT_EQ(changer.store.saves, 0);
+  EXPECT_EQ(changer.publishes, 0);
+}
+
 // The real changer in a real folder: what the environment says for drive A
 // follows every change, so LABEL.COM and VOL see the image in the drive.
 class RealChanger : public ::testing::Test {
