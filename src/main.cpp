@@ -11,13 +11,17 @@
 #include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
 #include "platform/files/counter_lock.h"
+#include "platform/disks/disk_change_keys.h"
+#include "platform/disks/disk_changer.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/disks/drive_map.h"
 #include "platform/disks/drive_report.h"
 #include "platform/disks/floppy_detection.h"
+#include "platform/disks/stack_status.h"
 #include "platform/files/posix_host_files.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/working_directory.h"
+#include "platform/commands/disk_changing_shell.h"
 #include "platform/commands/program_location.h"
 #include "platform/commands/pty_command_shell.h"
 #include "platform/terminal/signals.h"
@@ -28,14 +32,30 @@
 
 namespace {
 
-// --drives: what drives A and B stand for, and the floppy drives found.
-int showDrives(const vs::DriveMap& drives) {
+// --drives: what drives A and B stand for, and the floppy drives found. A
+// stack drive shows the image a start here would put in it.
+int showDrives(vs::DriveMap& drives) {
   using namespace vs;
-  std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists);
+  DriveMapChanger(drives, stored_number::kFileName).loadPositions();
+  const auto stackOf = [](const MappedDrive& drive) -> std::optional<StackInDrive> {
+    if (!drive.holdsStack()) return std::nullopt;
+    return StackInDrive{&drive.stack->images, drive.stack->position};
+  };
+  std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists,
+                            DriveStacks{stackOf(drives.a), stackOf(drives.b)});
   return 0;
 }
 
-int run(const vs::DriveMap& mapped) {
+// A refused save of the stack positions stops nothing; after the screens
+// a line says what the next start will do instead.
+void notePositionRefusal(const vs::StackDriveChanger& changer) {
+  const vs::FileOutcome& refusal = changer.lastRefusal();
+  if (refusal.ok()) return;
+  std::cerr << "volstamp: " << vs::kPositionFileName << ": " << refusal.why
+            << "; the next start puts the first image of each stack in its drive.\n";
+}
+
+int run(vs::DriveMap& mapped) {
   using namespace vs;
   exportDrives(mapped);
   const std::string directory = workingDirectory();
@@ -51,6 +71,9 @@ int run(const vs::DriveMap& mapped) {
     return 1;
   }
   ensureComspec();
+  // Each stack drive holds the image saved with the stored number.
+  DriveMapChanger changer(mapped, stored_number::kFileName);
+  changer.loadPositions();
 
   TerminalSession session;
   session.open();
@@ -63,8 +86,15 @@ int run(const vs::DriveMap& mapped) {
   PosixHostFiles host;
   ChannelFileStore files(host, drives, console, directory);
   PtyCommandShell shell(console, keyboard);
+  DiskChangingShell labelShell(shell, changer);
   ErrorTrap trap(console, keyboard, clock, files);
-  StepRunner runner(Services{console, keyboard, clock, files, shell, trap});
+  StepRunner runner(Services{console, keyboard, clock, files, labelShell, trap, changer});
+  if (!changer.stackDrives().empty()) {
+    keyboard.handleKeysBeneath(diskChangeKeys(changer, [&runner] { return runner.app().driveLetter; }));
+    changer.observe([&display](const std::vector<StackDriveState>& states) {
+      display.showDriveStatus(stackStatusLine(states), stackTitle(states));
+    });
+  }
 
   int status = 0;
   try {
@@ -76,6 +106,7 @@ int run(const vs::DriveMap& mapped) {
   files.removeTemporaryFiles();
   display.finish();
   session.restore();
+  notePositionRefusal(changer);
   return status;
 }
 

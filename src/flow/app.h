@@ -2,6 +2,7 @@
 // What every flow works with: the state record and the platform services.
 
 #include "flow/app_state.h"
+#include "platform/disks/disk_changer.h"
 #include "platform/terminal/console.h"
 #include "platform/error_trap.h"
 #include "platform/files/file_store.h"
@@ -18,6 +19,8 @@ struct Services {
   FileStore& files;
   CommandShell& shell;
   ErrorTrap& trap;
+  // The stack drives' images: the terminate dialog saves where they are.
+  DiskChanger& changer;
 };
 
 struct App : AppState, Services {

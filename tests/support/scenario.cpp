@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/files/channel_file_store.h"
+#include "platform/disks/disk_change_keys.h"
 #include "platform/disks/disk_drives.h"
 #include "platform/disks/drives.h"
 #include "platform/files/memory_host_files.h"
@@ -92,12 +93,13 @@ CommandShell& shellFor(Platform platform, FakeShell& fake, std::unique_ptr<Comma
 }  // namespace
 
 Scenario::Scenario(Platform platform)
-    : disk_(std::make_unique<ScenarioFiles>(console, platform)),
+    : labelShell_(shellFor(platform, shell, realShell_, console, keyboard), changer),
+      disk_(std::make_unique<ScenarioFiles>(console, platform)),
       files(*disk_->store),
       trap(console, keyboard, clock, files),
-      runner(Services{console, keyboard, clock, files, shellFor(platform, shell, realShell_, console, keyboard),
-                      trap}) {
+      runner(Services{console, keyboard, clock, files, labelShell_, trap, changer}) {
   registerFlows(runner);
+  keyboard.handleKeysBeneath(diskChangeKeys(changer, [this] { return runner.app().driveLetter; }));
 }
 
 Scenario::~Scenario() = default;

@@ -8,6 +8,8 @@
 
 #include "flow/flows.h"
 #include "flow/step_runner.h"
+#include "platform/commands/disk_changing_shell.h"
+#include "platform/disks/disk_changer.h"
 #include "platform/error_trap.h"
 #include "scripted_platform.h"
 
@@ -61,9 +63,13 @@ class Scenario {
   ScriptedKeyboard keyboard;
   FakeClock clock;
   FakeShell shell;
+  // No stack drive until a test gives one; F4 and Shift+F4 reach it from
+  // the keyboard, and label commands through the shell, as in the program.
+  MemoryDiskChanger changer;
 
  private:
   std::unique_ptr<CommandShell> realShell_;
+  DiskChangingShell labelShell_;
   std::unique_ptr<ScenarioFiles> disk_;
 
  public:

@@ -4,20 +4,32 @@
 
 namespace vs::testing {
 
-void ScriptedKeyboard::type(const Text& key) {
+bool ScriptedKeyboard::type(const Text& key) {
+  if (takenBeneath(key)) return false;
   if (key == kBreak)
     breakRequested_ = true;
   else if (key == kPause)
     pauseRequested_ = true;
   else
     queue_.push_back(key);
+  return true;
 }
 
 bool ScriptedKeyboard::typeNext() {
   if (pending_.empty()) return false;
-  type(pending_.front());
+  const Text key = pending_.front();
   pending_.pop_front();
+  type(key);
   return true;
+}
+
+bool ScriptedKeyboard::typeNextKeyEvent() {
+  while (!pending_.empty()) {
+    const Text key = pending_.front();
+    pending_.pop_front();
+    if (type(key)) return true;
+  }
+  return false;
 }
 
 Text ScriptedKeyboard::pollKey() {
@@ -35,14 +47,14 @@ Text ScriptedKeyboard::pollKey() {
 void ScriptedKeyboard::waitForKey() {
   ++waits;
   if (onWait) onWait();
-  if (!typeNext()) throw ScriptExhausted{};
+  if (!typeNextKeyEvent()) throw ScriptExhausted{};
 }
 
 BreakCheck ScriptedKeyboard::checkBreak() {
   if (pauseRequested_) {
     pauseRequested_ = false;
     // The key that ends the pause is discarded.
-    if (!typeNext()) throw ScriptExhausted{};
+    if (!typeNextKeyEvent()) throw ScriptExhausted{};
     if (!breakRequested_ && !queue_.empty()) queue_.pop_back();
   }
   if (breakRequested_) {

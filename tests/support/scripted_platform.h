@@ -22,6 +22,8 @@ struct ScriptExhausted {};
 inline const Text kEnter = "\r";
 inline const Text kUp = std::string("\0H", 2);
 inline const Text kF1 = std::string("\0;", 2);
+inline const Text kF4 = std::string("\0>", 2);
+inline const Text kShiftF4 = std::string("\0W", 2);
 inline const Text kBreak = "<break>";
 inline const Text kPause = "<pause>";
 
@@ -36,6 +38,8 @@ class RecordingDisplay : public Display {
 // Keys are "typed" as the program asks for them: a poll with an empty
 // queue types the next scripted key first, a wait for a key types the next
 // one and leaves it queued. typeAhead() puts keys into the queue at once.
+// A key that the handler beneath the flows takes is not queued; it ends
+// no wait or pause, so those type on until a key that would.
 class ScriptedKeyboard : public Keyboard {
  public:
   void script(const std::vector<Text>& keys) {
@@ -63,8 +67,10 @@ class ScriptedKeyboard : public Keyboard {
   int idlePollLimit = 1000;
 
  private:
-  void type(const Text& key);
+  // False when the key was taken beneath the flows.
+  bool type(const Text& key);
   bool typeNext();
+  bool typeNextKeyEvent();
 
   std::deque<Text> pending_;
   std::deque<Text> queue_;

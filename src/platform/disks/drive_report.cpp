@@ -43,24 +43,58 @@ const FloppyDrive* foundDrive(const std::vector<FloppyDrive>& found, const std::
   return it == found.end() ? nullptr : &*it;
 }
 
+std::string plural(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "stack of 200 images in /srv/floppies (-a on the command line); in the
+// drive: disk3.img, 3 of 200", and under it what the folder left out.
+std::string stackText(const StackInDrive& stack, const std::string& why) {
+  const ImageStack& images = *stack.images;
+  const std::size_t count = images.size();
+  std::string text = "stack of " + plural(count, "image", "images");
+  text += images.kind() == StackKind::Folder ? " in " + printable(images.folder()) : std::string(" named one by one");
+  text += " (" + why + "); in the drive: ";
+  if (stack.position.empty())
+    text += "nothing, all " + std::to_string(count) + " done";
+  else
+    text += printable(images.name(stack.position.index())) + ", " + std::to_string(stack.position.index() + 1) +
+            " of " + std::to_string(count);
+  const ImageStack::Skipped& skipped = images.skipped();
+  std::vector<std::string> left;
+  if (skipped.links != 0) left.push_back(plural(skipped.links, "symbolic link", "symbolic links"));
+  if (skipped.hidden != 0) left.push_back(plural(skipped.hidden, "hidden name", "hidden names"));
+  if (skipped.others != 0) left.push_back(plural(skipped.others, "folder or device named like an image", "folders or devices named like images"));
+  for (std::size_t i = 0; i < left.size(); ++i) text += (i == 0 ? "\n    left out: " : ", ") + left[i];
+  return text;
+}
+
+std::string sourceText(char letter, DriveSource source) {
+  switch (source) {
+    case DriveSource::CommandLine:
+      return std::string("-") + static_cast<char>(letter - 'A' + 'a') + " on the command line";
+    case DriveSource::Environment: return std::string("VOLSTAMP_DRIVE_") + letter;
+    case DriveSource::Found: return "found";
+    case DriveSource::Default: return "default";
+  }
+  return "default";
+}
+
 std::string assignmentLine(char letter, const DriveAssignment& drive, const std::vector<FloppyDrive>& found,
-                           const std::function<bool(const std::string&)>& pathExists) {
+                           const std::function<bool(const std::string&)>& pathExists,
+                           const std::optional<StackInDrive>& stack) {
   const std::string variable = std::string("VOLSTAMP_DRIVE_") + letter;
   const std::string option = std::string("-") + static_cast<char>(letter - 'A' + 'a');
   std::string line = std::string("Drive ") + letter + ": ";
+  if (stack && stack->images != nullptr && !stack->images->empty())
+    return line + stackText(*stack, sourceText(letter, drive.source));
   if (!drive.path) {
     line += "nothing";
     if (drive.source == DriveSource::Environment) line += " (" + variable + " is empty)";
     if (drive.source == DriveSource::CommandLine) line += " (" + option + " is empty on the command line)";
     return line;
   }
-  std::string why;
-  switch (drive.source) {
-    case DriveSource::CommandLine: why = option + " on the command line"; break;
-    case DriveSource::Environment: why = variable; break;
-    case DriveSource::Found: why = "found"; break;
-    case DriveSource::Default: why = "default"; break;
-  }
+  std::string why = sourceText(letter, drive.source);
   if (const FloppyDrive* known = foundDrive(found, *drive.path))
     why += (drive.source == DriveSource::Found ? ": " : "; ") + kindAndModel(*known);
   else if (!pathExists(*drive.path))
@@ -130,9 +164,9 @@ std::vector<std::string> adviceFor(const FloppyDrive& drive) {
 }  // namespace
 
 Text drivesReport(const DriveAssignments& drives, const std::vector<FloppyDrive>& found,
-                  const std::function<bool(const std::string& path)>& pathExists) {
-  Text text = assignmentLine('A', drives.a, found, pathExists) + "\n" +
-              assignmentLine('B', drives.b, found, pathExists) + "\n\n";
+                  const std::function<bool(const std::string& path)>& pathExists, const DriveStacks& stacks) {
+  Text text = assignmentLine('A', drives.a, found, pathExists, stacks.a) + "\n" +
+              assignmentLine('B', drives.b, found, pathExists, stacks.b) + "\n\n";
   if (found.empty()) {
     return text +
            "No floppy drive found. Plug in a USB floppy drive, or name an image or a\n"

@@ -5,24 +5,42 @@
 // label; under it, where it is mounted), then what to do about what stands
 // in the way.
 //
+// A stack drive's line names the folder (or that the images were named one
+// by one), how many images it holds, and the image in the drive:
+//
+//   Drive A: stack of 200 images in /srv/floppies (-a on the command line); in the drive: disk3.img, 3 of 200
+//
 // Models, mount points, paths and labels come from outside (a USB device,
 // a disk's bytes) and are printed through `printable`.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/disks/drive_assignment.h"
 #include "platform/disks/floppy_detection.h"
+#include "platform/disks/image_stack.h"
 #include "platform/text.h"
 
 namespace vs {
 
+// A drive that holds a stack of images: its line says so, and which image
+// is in the drive.
+struct StackInDrive {
+  const ImageStack* images = nullptr;
+  StackPosition position;
+};
+struct DriveStacks {
+  std::optional<StackInDrive> a;
+  std::optional<StackInDrive> b;
+};
+
 // Lines ending in '\n'. `pathExists` tells whether a mapped path exists.
 Text drivesReport(const DriveAssignments& drives, const std::vector<FloppyDrive>& found,
-                  const std::function<bool(const std::string& path)>& pathExists);
+                  const std::function<bool(const std::string& path)>& pathExists, const DriveStacks& stacks = {});
 
 // The bytes of an outside text safe for a terminal: printable ASCII as it
 // is, a backslash as \\, every other byte (control bytes, ESC, bytes above

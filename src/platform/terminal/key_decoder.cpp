@@ -23,6 +23,27 @@ int firstParameter(std::string_view params) {
   return n;
 }
 
+// The modifier of a key sequence's parameters ("2" of "1;2", "14;2" or,
+// after SS3, "2"): 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8; 1 without one.
+int modifierParameter(std::string_view params, bool csi) {
+  const auto semicolon = params.find(';');
+  if (semicolon == std::string_view::npos && csi) return 1;
+  const int m = firstParameter(semicolon == std::string_view::npos ? params : params.substr(semicolon + 1));
+  return m < 1 ? 1 : m;
+}
+
+// F4 with the modifier of its sequence: Shift, Ctrl and Alt each have a
+// scan code of their own; a combination of them, or Meta, is no key.
+int f4WithModifier(int modifier) {
+  switch (modifier - 1) {
+    case 0: return scan::F4;
+    case 1: return scan::ShiftF4;
+    case 2: return scan::AltF4;
+    case 4: return scan::CtrlF4;
+    default: return -1;
+  }
+}
+
 // Final bytes shared by CSI and SS3: cursor keys and F1-F4.
 int letterScanCode(char final) {
   switch (final) {
@@ -53,6 +74,7 @@ int tildeScanCode(int n) {
     case 17: case 18: case 19: case 20: case 21: return scan::F1 + 5 + (n - 17);
     case 23: return scan::F11;
     case 24: return scan::F12;
+    case 26: return scan::ShiftF4;  // the Linux console's and rxvt's F14
     default: return -1;
   }
 }
@@ -179,6 +201,7 @@ void KeyDecoder::finishEscape(std::vector<KeyEvent>& out) {
   int code = letterScanCode(final);
   if (csi && final == '~') code = tildeScanCode(firstParameter(params));
   if (csi && final == 'Z') code = scan::ShiftTab;
+  if (code == scan::F4) code = f4WithModifier(modifierParameter(params, csi));
   if (!csi && final == 'M') {
     out.push_back(key("\r", held_));  // keypad Enter in application mode
   } else if (code >= 0) {

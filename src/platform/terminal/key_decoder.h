@@ -3,7 +3,11 @@
 //
 // Escape sequences of the cursor and function keys (the usual xterm, VT and
 // Linux console forms, with or without modifiers) become extended keys: the
-// byte 0, then the PC scan code. Sequences nobody asked for are dropped.
+// byte 0, then the PC scan code. Modifiers are dropped, except on F4: F4
+// and Shift+F4 change disks, so F4 with a modifier has the PC's scan code
+// of that combination (Shift+F4 is 0,87: ESC [ 1 ; 2 S, ESC O 2 S,
+// ESC [ 1 4 ; 2 ~, and ESC [ 2 6 ~ of the Linux console and rxvt).
+// Sequences nobody asked for are dropped.
 // Esc and a printable byte arriving together are Alt and that key: the
 // extended key of the PC's Alt scan code (Alt+Q is 0,16; Alt+5 is 0,124),
 // never the plain character. A lone Esc cannot be told from the start of a
@@ -25,7 +29,9 @@
 namespace vs {
 
 namespace scan {
-inline constexpr unsigned char F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr unsigned char F1 = 59, F4 = 62, F10 = 68, F11 = 133, F12 = 134;
+// F4 with Shift, Ctrl or Alt: told apart from F4, which changes disks.
+inline constexpr unsigned char ShiftF4 = 87, CtrlF4 = 97, AltF4 = 107;
 inline constexpr unsigned char Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77;
 inline constexpr unsigned char End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83;
 inline constexpr unsigned char ShiftTab = 15, CtrlAt = 3;

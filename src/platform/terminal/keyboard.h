@@ -5,6 +5,7 @@
 // Key texts: "" for no key, one byte for an ordinary key (Enter 13, Esc 27,
 // Backspace 8), two bytes for an extended key (0, then a scan code).
 
+#include <functional>
 #include <string>
 
 #include "platform/text.h"
@@ -38,6 +39,18 @@ class Keyboard {
   // The descriptor keys arrive on while a child program runs (the child is
   // fed the bytes read from it); -1 when there is none.
   virtual int rawInputFd() const { return -1; }
+
+  // Keys handled beneath the flows (the disk changer's F4 and Shift+F4):
+  // the handler acts on a key as it arrives and takes it by returning
+  // true. A key taken is not queued, and it ends no wait and no pause.
+  using KeyHandler = std::function<bool(const Text& key)>;
+  void handleKeysBeneath(KeyHandler handler) { beneath_ = std::move(handler); }
+
+ protected:
+  bool takenBeneath(const Text& key) { return beneath_ && beneath_(key); }
+
+ private:
+  KeyHandler beneath_;
 };
 
 class Clock {

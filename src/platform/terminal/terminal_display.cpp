@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/terminal/safe_text.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_mode.h"
 
@@ -11,11 +12,22 @@ namespace {
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr int kStatusRow = kRows + 1;
+constexpr std::size_t kLongestTitle = 200;
+
+// The cursor to the status row, and that row blanked.
+std::string toBlankStatusRow() { return "\x1b[" + std::to_string(kStatusRow) + "H\x1b[2K"; }
 
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int outFd, GlyphSet glyphs, TerminalSession* session)
-    : outFd_(outFd), session_(session), outputIsTerminal_(isatty(outFd) == 1), renderer_(glyphs) {}
+    : outFd_(outFd),
+      session_(session),
+      outputIsTerminal_(isatty(outFd) == 1),
+      renderer_(glyphs),
+      utf8_(glyphs == GlyphSet::Unicode) {
+  checkStatusRow();
+}
 
 TerminalDisplay::TerminalDisplay(int outFd, TerminalSession* session)
     : TerminalDisplay(outFd, terminalUsesUtf8() ? GlyphSet::Unicode : GlyphSet::Ascii, session) {}
@@ -47,6 +59,51 @@ void TerminalDisplay::handleRepaintRequest() {
   const auto size = terminalSize(outFd_);
   tooSmall_ = size && !fitsScreen(*size);
   if (tooSmall_) showNotice(*size);
+  // A stop gave the user's title back; the screen is drawn anew.
+  checkStatusRow();
+  statusShown_ = false;
+  statusPending_ = true;
+  titlePending_ = true;
+}
+
+void TerminalDisplay::checkStatusRow() {
+  const auto size = outputIsTerminal_ ? terminalSize(outFd_) : std::nullopt;
+  statusRow_ = size && size->rows > kRows && size->columns >= kColumns;
+}
+
+void TerminalDisplay::showDriveStatus(const std::string& statusLine, const std::string& title) {
+  std::string line = terminalSafeText(statusLine, utf8_, kColumns);
+  std::string safeTitle = terminalSafeText(title, utf8_, kLongestTitle);
+  if (line != statusLine_) {
+    statusLine_ = std::move(line);
+    statusPending_ = true;
+  }
+  if (safeTitle != title_) {
+    title_ = std::move(safeTitle);
+    titlePending_ = true;
+  }
+}
+
+std::string TerminalDisplay::titleOutput() {
+  if (!titlePending_) return "";
+  titlePending_ = false;
+  if (!session_ || title_.empty()) return "";
+  std::string out = session_->pushUserTitle();
+  if (!session_->holdsUserTitle()) return "";
+  return out + "\x1b]2;" + title_ + "\a";
+}
+
+std::string TerminalDisplay::statusLineOutput() {
+  if (!statusPending_) return "";
+  statusPending_ = false;
+  if (!outputIsTerminal_ || !statusRow_ || (statusLine_.empty() && !statusShown_)) return "";
+  std::string out = toBlankStatusRow();
+  // Without autowrap a line that came out wider than counted cannot
+  // scroll the screen.
+  if (!statusLine_.empty()) out += "\x1b[?7l" + statusLine_ + "\x1b[?7h";
+  statusShown_ = !statusLine_.empty();
+  renderer_.forgetCursor();
+  return out;
 }
 
 std::string TerminalDisplay::cursorToModel() {
@@ -56,10 +113,20 @@ std::string TerminalDisplay::cursorToModel() {
 
 void TerminalDisplay::flush() {
   handleRepaintRequest();
-  if (!console_ || !dirty_ || tooSmall_) return;
-  dirty_ = false;
-  std::string out = renderer_.render(console_->cells());
-  if (cursorVisible_) out += cursorToModel();
+  if (!console_ || tooSmall_) return;
+  std::string out = titleOutput();
+  const bool changedCells = dirty_;
+  if (dirty_) {
+    dirty_ = false;
+    out += renderer_.render(console_->cells());
+    if (renderer_.clearedLastTime()) {
+      statusShown_ = false;
+      statusPending_ = true;
+    }
+  }
+  out += statusLineOutput();
+  // The cursor may have moved without a cell changing.
+  if (cursorVisible_ && (changedCells || !out.empty())) out += cursorToModel();
   emit(out);
 }
 
@@ -81,6 +148,12 @@ void TerminalDisplay::finish() {
   if (tooSmall_) {
     emit("\r\n");
     return;
+  }
+  // The shell goes on below the screen, where the status line was.
+  if (statusShown_) {
+    emit(toBlankStatusRow());
+    statusShown_ = false;
+    renderer_.forgetCursor();
   }
   const ConsoleState& s = console_->state();
   if (s.cursorColumn <= kColumns)

@@ -11,6 +11,13 @@
 //
 // When standard output is not a terminal the same output is written (so a
 // capture replays the screens), without size checks and cursor switching.
+//
+// What the stack drives hold is shown outside the 80x25 cells, which stay
+// as they are: in the terminal's title (the user's title pushed first and
+// popped by the session on every way out) and on a status line in row 26
+// when the terminal has one (checked at start and at every resize, drawn
+// again after every repaint, erased at the end). Neither is shown on a
+// terminal too small for the screen, nor in a capture.
 
 #include <cstdint>
 #include <string>
@@ -44,6 +51,10 @@ class TerminalDisplay : public Display {
   // shell continues below the program's screen.
   void finish();
 
+  // What the stack drives hold: the status line and the title, outside
+  // bytes made safe here; "" for none. Shown at the next flush.
+  void showDriveStatus(const std::string& statusLine, const std::string& title);
+
   // Everything written to the terminal so far.
   std::uint64_t bytesWritten() const { return bytesWritten_; }
 
@@ -52,6 +63,9 @@ class TerminalDisplay : public Display {
   void handleRepaintRequest();
   void showNotice(TerminalSize size);
   std::string cursorToModel();
+  std::string titleOutput();
+  std::string statusLineOutput();
+  void checkStatusRow();
 
   int outFd_;
   TerminalSession* session_;
@@ -62,6 +76,13 @@ class TerminalDisplay : public Display {
   bool tooSmall_ = false;
   bool cursorVisible_ = false;
   bool outputGone_ = false;
+  bool utf8_;
+  std::string statusLine_;
+  std::string title_;
+  bool statusRow_ = false;       // the terminal has a row under the screen
+  bool statusShown_ = false;     // the status line stands there now
+  bool statusPending_ = false;   // to be drawn (or erased) at the next flush
+  bool titlePending_ = false;
   std::uint64_t bytesWritten_ = 0;
 };
 

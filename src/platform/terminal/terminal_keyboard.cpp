@@ -14,6 +14,9 @@ TerminalKeyboard::TerminalKeyboard(int inFd, Display* display)
     : inFd_(inFd), display_(display), inputIsTerminal_(isatty(inFd) == 1) {}
 
 void TerminalKeyboard::accept(const KeyEvent& event) {
+  // Keys handled beneath the flows act at once, also in a pause, and are
+  // no key event: they end neither a wait nor the pause.
+  if (event.kind == KeyEvent::Kind::Key && takenBeneath(event.key)) return;
   ++keyEvents_;
   if (pausing_) {
     // Insert does not end a pause; whatever key ends it is discarded, and

@@ -21,6 +21,9 @@ namespace {
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
+// XTWINOPS: push and pop the window and icon titles.
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
 
 // The one open session, in a form the exit hook and the signal handlers
 // may use (they must not touch anything but these and async-signal-safe
@@ -32,6 +35,7 @@ struct ActiveSession {
   int outFd = -1;
   bool haveModes = false;
   bool outputIsTerminal = false;
+  volatile std::sig_atomic_t titlePushed = 0;
   termios saved{};
   termios raw{};
 };
@@ -45,6 +49,8 @@ void restoreNow() {
   g.active = 0;
   if (g.haveModes) tcsetattr(g.inFd, TCSADRAIN, &g.saved);
   if (g.outputIsTerminal) [[maybe_unused]] auto w = ::write(g.outFd, kShowCursor, sizeof kShowCursor - 1);
+  if (g.outputIsTerminal && g.titlePushed != 0) [[maybe_unused]] auto w = ::write(g.outFd, kPopTitle, sizeof kPopTitle - 1);
+  g.titlePushed = 0;
 }
 
 void restoreAtExit() { restoreNow(); }
@@ -181,6 +187,14 @@ void TerminalSession::restore() {
   if (inputIsTerminal_ || outputIsTerminal_) sigaction(SIGTSTP, &dfl, nullptr);
   restoreNow();
 }
+
+std::string TerminalSession::pushUserTitle() {
+  if (!opened_ || g.active == 0 || !outputIsTerminal_ || g.titlePushed != 0) return "";
+  g.titlePushed = 1;
+  return kPushTitle;
+}
+
+bool TerminalSession::holdsUserTitle() const { return opened_ && g.active != 0 && g.titlePushed != 0; }
 
 void TerminalSession::reenter() {
   if (!opened_ || g.active == 0 || !g.haveModes) return;

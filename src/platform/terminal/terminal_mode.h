@@ -56,6 +56,12 @@ class TerminalSession {
   void restore();
   // Raw mode again after the program was stopped and continued.
   void reenter();
+  // The bytes that push the user's window title, so that the program may
+  // set its own; "" when it is pushed already (or output is no terminal).
+  // restore() pops it on every way out, a stop included: after a continue
+  // it is pushed again here.
+  std::string pushUserTitle();
+  bool holdsUserTitle() const;
 
   bool inputIsTerminal() const { return inputIsTerminal_; }
   bool outputIsTerminal() const { return outputIsTerminal_; }

@@ -55,7 +55,8 @@ std::string TerminalRenderer::moveTo(int row, int column) {
 
 std::string TerminalRenderer::render(const ScreenCells& cells) {
   std::string out;
-  if (!valid_ || clearingIsCheaper(cells, shown_)) {
+  cleared_ = !valid_ || clearingIsCheaper(cells, shown_);
+  if (cleared_) {
     // Default colours, cursor home, whole terminal blank.
     out = valid_ ? "\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
     for (auto& row : shown_) row.fill(' ');

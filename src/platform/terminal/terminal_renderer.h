@@ -31,6 +31,9 @@ class TerminalRenderer {
   void invalidate() { valid_ = false; }
   // The terminal's cursor position is unknown.
   void forgetCursor() { cursorRow_ = 0; }
+  // Whether the last render cleared the whole terminal, beyond the 80x25
+  // cells too.
+  bool clearedLastTime() const { return cleared_; }
 
  private:
   void appendGlyph(std::string& out, unsigned char byte) const;
@@ -38,6 +41,7 @@ class TerminalRenderer {
   GlyphSet glyphs_;
   ScreenCells shown_{};
   bool valid_ = false;
+  bool cleared_ = false;
   int cursorRow_ = 0;  // 0: unknown
   int cursorColumn_ = 0;
 };

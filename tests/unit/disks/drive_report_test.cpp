@@ -178,6 +178,20 @@ TEST(DrivesReport, WhatToDoAboutADriveThatCannotBeWritten) {
       << report;
 }
 
+// A stack drive's line: the folder or the list, the count, and the image
+// in the drive (or that all are done); a folder's names are outside bytes.
+TEST(DrivesReport, StackDrivesSayWhatIsInTheDrive) {
+  const ImageStack folder = ImageStack::ofFolderNames("/srv/floppies", {"disk3.img", "disk1.img", "d\x1bisk2.img"});
+  const DriveAssignments drives{{"/srv/floppies/disk1.img", DriveSource::CommandLine},
+                                {"/srv/floppies/disk1.img", DriveSource::Environment}};
+  const std::string report = drivesReport(
+      drives, {}, [](const std::string&) { return true; },
+      DriveStacks{StackInDrive{&folder, StackPosition::at(3, 0)}, StackInDrive{&folder, StackPosition::emptyAfter(3)}});
+  EXPECT_EQ(report.substr(0, report.find("\n\n") + 1),
+            "Drive A: stack of 3 images in /srv/floppies (-a on the command line); in the drive: d\\x1bisk2.img, 1 of 3\n"
+            "Drive B: stack of 3 images in /srv/floppies (VOLSTAMP_DRIVE_B); in the drive: nothing, all 3 done\n");
+}
+
 TEST(DrivesReport, MediumSizes) {
   const std::pair<std::uint64_t, const char*> sizes[] = {
       {0, "no disk"},           {163840, "160 KB"},   {368640, "360 KB"},   {737280, "720 KB"},

@@ -77,6 +77,39 @@ TEST(KeyDecoder, SequencesAndBytesToKeyTexts) {
   EXPECT_EQ(decode(std::string_view("\0", 1)), (std::vector<Text>{extendedKey(scan::CtrlAt)}));
 }
 
+// F4 puts the next image of a stack into the drive and Shift+F4 the
+// previous one: every form a terminal sends for Shift+F4 must be told from
+// F4's, and F4 with another modifier is neither.
+TEST(KeyDecoder, ShiftF4IsToldFromF4) {
+  const Text f4 = extendedKey(scan::F4), shiftF4 = extendedKey(scan::ShiftF4);
+  const struct {
+    const char* bytes;
+    std::vector<Text> keys;
+  } cases[] = {
+      {"\x1bOS", {f4}},        // xterm, application and normal mode
+      {"\x1b[14~", {f4}},      // VT220, rxvt
+      {"\x1b[[D", {f4}},       // Linux console
+      {"\x1b[1;1S", {f4}},     // an explicit "no modifier"
+      {"\x1b[1;2S", {shiftF4}},  // xterm
+      {"\x1bO2S", {shiftF4}},    // older xterm
+      {"\x1b[14;2~", {shiftF4}},
+      {"\x1b[26~", {shiftF4}},   // Linux console, rxvt: F14
+      {"\x1b[1;5S", {extendedKey(scan::CtrlF4)}},
+      {"\x1b[14;3~", {extendedKey(scan::AltF4)}},
+      {"\x1b[1;6S", {}},         // Ctrl+Shift+F4: no PC key
+      {"\x1b[1;2Q", {extendedKey(60)}},  // other keys keep dropping Shift
+      {"\x1b[1;2S\x1bOSx", {shiftF4, f4, "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.bytes;
+  // Split over reads, it is still Shift+F4.
+  const std::string bytes = "\x1b[1;2S";
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    KeyDecoder d;
+    EXPECT_TRUE(d.feed(bytes.substr(0, cut)).empty());
+    EXPECT_EQ(texts(d.feed(bytes.substr(cut))), (std::vector<Text>{shiftF4})) << "cut at " << cut;
+  }
+}
+
 // Alt and a key: the terminal sends Esc and the key's character. Each is
 // an extended key of the PC's Alt scan code, in either shift state, and
 // never the character itself (Alt+Q must not quit, Alt+C must not label,

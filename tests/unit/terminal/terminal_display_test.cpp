@@ -13,6 +13,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_renderer.h"
 
 namespace vs {
@@ -267,6 +268,105 @@ TEST(TerminalDisplayResize, SmallTerminalShowsNoticeThenRepaints) {
   signals::reset();
   ::close(master);
   ::close(slave);
+}
+
+// What the stack drives hold, outside the 80x25 cells: the title (the
+// user's pushed first, popped when the session ends) and a status line on
+// row 26 when there is one: drawn after every clear, never where a 25-row
+// terminal has no room, erased at the end. The cells are drawn as without.
+class StatusLineTerminal : public ::testing::Test {
+ protected:
+  void open(unsigned short rows) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = rows;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    signals::install();
+    signals::reset();
+  }
+  void resize(unsigned short rows) {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = rows;
+    ioctl(master_, TIOCSWINSZ, &ws);
+    std::raise(SIGWINCH);
+  }
+  void TearDown() override {
+    signals::reset();
+    ::close(master_);
+    ::close(slave_);
+  }
+  // Everything the display wrote for one screen, with and without a status.
+  std::string paint(TerminalDisplay& display, Console& console, const std::string& last = "STEPWISE") {
+    console.clearScreen();
+    console.moveCursor(3, 24);
+    console.printLine("STEPWISE");
+    display.flush();
+    return readUntil(master_, last);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+const std::string kStatus = "\x1b[26H\x1b[2K\x1b[?7lA: disk1.img (1 of 3)\x1b[?7h";
+
+TEST_F(StatusLineTerminal, TitleAndRow26ComeAndGoAroundTheSameCells) {
+  open(26);
+  std::string plain;
+  {
+    TerminalDisplay display(slave_, GlyphSet::Unicode);  // no stacks: nothing beyond the cells
+    Console console(display);
+    display.attach(console);
+    plain = paint(display, console);
+  }
+  TerminalSession session(slave_, slave_);
+  session.open();
+  drain(master_);
+  TerminalDisplay display(slave_, GlyphSet::Unicode, &session);
+  Console console(display);
+  display.attach(console);
+  display.showDriveStatus("A: disk1.img (1 of 3)", "volstamp: A: disk1.img (1 of 3)");
+  const std::string first = paint(display, console, "\x1b[?7h");
+  EXPECT_EQ(first.rfind("\x1b[22;0t\x1b]2;volstamp: A: disk1.img (1 of 3)\a", 0), 0u) << first;
+  EXPECT_NE(first.find(plain), std::string::npos);  // the cells exactly as without
+  EXPECT_NE(first.find(kStatus), std::string::npos);
+
+  // A change rewrites the status row and the title, no cell.
+  display.showDriveStatus("A: empty (3 of 3 done)", "volstamp: A: \x1b]2;evil\a");
+  display.flush();
+  const std::string changed = readUntil(master_, "\x1b[?7h");
+  EXPECT_EQ(changed, "\x1b]2;volstamp: A: ?]2;evil?\a\x1b[26H\x1b[2K\x1b[?7lA: empty (3 of 3 done)\x1b[?7h");
+
+  // 25 rows: no room, nothing there; 26 again: drawn again after the repaint.
+  resize(25);
+  console.printLine("MORE");
+  display.flush();
+  const std::string small = readUntil(master_, "MORE");
+  EXPECT_EQ(small.find("\x1b[26H"), std::string::npos) << small;
+  resize(26);
+  display.flush();
+  EXPECT_NE(readUntil(master_, "\x1b[?7h").find("A: empty (3 of 3 done)"), std::string::npos);
+
+  display.finish();
+  EXPECT_NE(drain(master_).find("\x1b[26H\x1b[2K"), std::string::npos);
+  session.restore();
+  EXPECT_NE(readUntil(master_, "\x1b[23;0t").find("\x1b[23;0t"), std::string::npos);
+}
+
+TEST_F(StatusLineTerminal, A25RowTerminalGetsTheTitleOnly) {
+  open(25);
+  TerminalSession session(slave_, slave_);
+  session.open();
+  TerminalDisplay display(slave_, GlyphSet::Ascii, &session);
+  Console console(display);
+  display.attach(console);
+  display.showDriveStatus("A: caf\xC3\xA9.img (1 of 1)", "volstamp: A: caf\xC3\xA9.img (1 of 1)");
+  const std::string out = paint(display, console);
+  EXPECT_NE(out.find("\x1b]2;volstamp: A: caf?.img (1 of 1)\a"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[26H"), std::string::npos);
+  display.finish();
+  session.restore();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -95,6 +96,44 @@ TEST_F(PtyKeyboard, PauseIsEndedByTheNextKeyWhichIsDiscarded) {
   EXPECT_EQ(kb.pollKey(), "");
   type("\x13\x03");  // a break during a pause is a break
   EXPECT_EQ(kb.checkBreak(), BreakCheck::Break);
+}
+
+// Keys handled beneath the flows (the disk changer's F4 and Shift+F4) act
+// as they arrive, in a poll, a wait and a pause, and are never queued; a
+// wait and a pause go on until another key.
+TEST_F(PtyKeyboard, KeysTakenBeneathActAndEndNoWaitOrPause) {
+  TerminalKeyboard kb(slave_);
+  std::vector<Text> taken;
+  kb.handleKeysBeneath([&](const Text& key) {
+    if (key != extendedKey(scan::F4) && key != extendedKey(scan::ShiftF4)) return false;
+    taken.push_back(key);
+    return true;
+  });
+  type("a\x1bOSb\x1b[1;2S");
+  EXPECT_EQ(kb.pollKey(), "a");
+  EXPECT_EQ(kb.pollKey(), "b");
+  EXPECT_EQ(kb.pollKey(), "");
+  EXPECT_EQ(taken.size(), 2u);
+
+  std::atomic<bool> keySent{false};
+  std::thread typist([this, &keySent] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    [[maybe_unused]] auto w = ::write(master_, "\x1bOS", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    keySent = true;
+    w = ::write(master_, "Q", 1);
+  });
+  kb.waitForKey();
+  EXPECT_TRUE(keySent);  // F4 came first and did not end the wait
+  typist.join();
+  EXPECT_EQ(taken.size(), 3u);
+  EXPECT_EQ(kb.pollKey(), "Q");
+
+  type("\x13\x1b[26~zk");  // F4 in a pause acts, and z ends the pause
+  EXPECT_EQ(kb.checkBreak(), BreakCheck::None);
+  EXPECT_EQ(taken.back(), extendedKey(scan::ShiftF4));
+  EXPECT_EQ(kb.pollKey(), "k");
+  EXPECT_EQ(kb.pollKey(), "");
 }
 
 TEST_F(PtyKeyboard, SequenceSplitOverASlowLinkIsStillOneKey) {

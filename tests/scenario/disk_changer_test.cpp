@@ -1,0 +1,118 @@
+// The disk changer beneath the flows: the label command's shell puts the
+// next image in after each label write, F4 and Shift+F4 change the image
+// from any wait without the flows seeing them, and the terminate dialog's
+// save keeps the position with the number.
+
+#include <gtest/gtest.h>
+
+#include "platform/failure.h"
+#include "scenario.h"
+
+namespace vs::testing {
+namespace {
+
+const std::string kStored1 = std::string("\x0B\x00", 2) + "00000000001";
+
+class Changer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.changer.giveStack('A', {"disk1.img", "disk2.img", "disk3.img"});
+    // VOL writes a report as the interpreter would, so the view runs through.
+    s.shell.effect = [this](const Text& line) {
+      if (line.rfind("VOL ", 0) == 0) s.putFile("TEMPOR.FIL", "\r\n Volume in drive A has no label\r\n");
+    };
+  }
+  std::size_t imageInA() { return s.changer.stackDrives()[0].number; }
+  Scenario s;
+};
+
+TEST_F(Changer, EachLabelWriteIsFollowedByTheNextImageAndTheViewChangesNothing) {
+  s.prepareNormalStart();
+  std::vector<std::size_t> atEachCommand;
+  s.shell.effect = [&](const Text& line) {
+    atEachCommand.push_back(imageInA());
+    if (line.rfind("VOL ", 0) == 0) s.putFile("TEMPOR.FIL", "\r\n Volume in drive A has no label\r\n");
+  };
+  s.keyboard.script({"D", "A", "S", "C", "C", "R", "V", "V"});
+  EXPECT_FALSE(s.run());
+  EXPECT_EQ(s.shell.commands, (std::vector<Text>{" LABEL.COM A:00000000001 exit", " LABEL.COM A:00000000002 exit",
+                                                 "VOL A:>TEMPOR.FIL", "VOL A:>TEMPOR.FIL"}));
+  // Each label went onto the image in the drive then; the views looked at
+  // the third image and left it there.
+  EXPECT_EQ(atEachCommand, (std::vector<std::size_t>{1, 2, 3, 3}));
+  EXPECT_EQ(imageInA(), 3u);
+}
+
+TEST_F(Changer, AnInterpreterThatCannotStartTriesNoWriteAndChangesNoDisk) {
+  s.prepareNormalStart();
+  s.shell.effect = [](const Text&) { raiseError(err::IllegalFunctionCall); };
+  s.keyboard.script({"D", "A", "S", "C", "x"});
+  EXPECT_FALSE(s.run());
+  EXPECT_EQ(s.shell.commands.size(), 1u);
+  EXPECT_EQ(imageInA(), 1u);
+  // The flow went on as ever: the prompt, then the next number.
+  EXPECT_EQ(s.at(13, 20, 42), "Continuing Label Sequence With 00000000002");
+}
+
+TEST_F(Changer, F4AndShiftF4ActInWaitsWithoutEndingThemOrReachingTheFlows) {
+  // First run: the introduction screen and the information screen each
+  // wait for a key. F4 and Shift+F4 do not end either wait.
+  s.keyboard.script({kF4, kF4, "x", kShiftF4, kF4, kF4, kF4, "y"});
+  EXPECT_FALSE(s.run());
+  EXPECT_EQ(s.keyboard.waits, 2);
+  EXPECT_EQ(s.at(5, 36, 9), "MAIN MENU");
+  // 1 -> 2 -> 3, back to 2, then 3, empty, and empty stays empty.
+  EXPECT_TRUE(s.changer.stackDrives()[0].empty());
+  EXPECT_EQ(s.changer.publishes, 5);
+  // Neither reached a queue: the keys that ended the waits were all the
+  // main menu found.
+  EXPECT_TRUE(s.keyboard.queue().empty());
+}
+
+TEST_F(Changer, F4InAKeyLoopAndInThePauseActsOnTheChosenDrive) {
+  s.prepareNormalStart();
+  s.changer.giveStack('B', {"b1.img", "b2.img"});
+  // Before a drive is chosen: drive A. The pause is not ended by F4 and
+  // its ending key ("z") is discarded; then B is chosen and F4 acts on it.
+  s.keyboard.script({kF4, kPause, kF4, "z", "D", "B", kF4, kF4, kShiftF4, "S", "C"});
+  EXPECT_FALSE(s.run());
+  const auto drives = s.changer.stackDrives();
+  EXPECT_EQ(drives[0].number, 3u);
+  // F4 F4 to empty, Shift+F4 back to b2, and the label write on b2 moved
+  // B on to empty again.
+  EXPECT_TRUE(drives[1].empty());
+  EXPECT_EQ(s.shell.commands, (std::vector<Text>{" LABEL.COM B:00000000001 exit"}));
+}
+
+TEST_F(Changer, SaveKeepsThePositionWithTheNumberAndQuitKeepsBoth) {
+  s.prepareNormalStart(kStored1);
+  s.keyboard.script({"D", "A", "S", "C", "C", "Q", "S"});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000003");
+  ASSERT_TRUE(s.changer.store.bytes);
+  EXPECT_NE(s.changer.store.bytes->find("number 00000000003\nA folder /floppies image 2 disk3.img\n"),
+            std::string::npos)
+      << *s.changer.store.bytes;
+
+  Scenario quit;
+  quit.changer.giveStack('A', {"disk1.img", "disk2.img", "disk3.img"});
+  quit.prepareNormalStart(kStored1);
+  quit.keyboard.script({"D", "A", "S", "C", "Q", "Q"});
+  EXPECT_EQ(quit.run(), 0);
+  EXPECT_EQ(quit.changer.store.saves, 0);
+  EXPECT_EQ(quit.file("LASTVOL.NUM"), kStored1);
+}
+
+TEST_F(Changer, ARefusedSaveStopsNothing) {
+  s.prepareNormalStart(kStored1);
+  s.changer.store.refusal = {13, "Permission denied"};
+  s.keyboard.script({"D", "A", "S", "C", "Q", "S"});
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(s.changer.store.saves, 1);
+  EXPECT_FALSE(s.changer.lastRefusal().ok());
+  EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000002");
+  EXPECT_EQ(s.at(1, 6, 31), "Northfield Office Systems Group");
+}
+
+}  // namespace
+}  // namespace vs::testing
