@@ -361,6 +361,22 @@ TEST_F(Interpreter, FindsProgramsWithoutRegardToCaseAndPassesItsStatus) {
   EXPECT_EQ(run("/C report <MISSING.TXT").output, "File not found\r\n");
 }
 
+// A label whose flush fails was not written: LABEL.COM asks, as for any
+// other write failure, and ends non-zero.
+TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
+  std::string strace = shellOutput("command -v strace");
+  while (!strace.empty() && strace.back() == '\n') strace.pop_back();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  makeImage("OLD");
+  const ChildResult label =
+      Child({strace, "-f", "-o", "/dev/null", "-e", "inject=fsync,fdatasync:error=EIO", interpreterPath,
+             "/C  LABEL.COM A:00000000001 exit"},
+            environment(), dir_.string())
+          .runWithPipes("F");
+  EXPECT_NE(label.status, 0);
+  EXPECT_EQ(label.output, "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n");
+}
+
 TEST_F(Interpreter, NothingIsHandedToAShell) {
   makeImage("00000000001");
   fs::copy_file(reportArgumentsPath, dir_ / "bin" / "REPORT.COM");
