@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return runVol({command.words.begin() + 1, command.words.end()}, terminal);
   }
 
-  const std::optional<std::string> program = findProgram(command.words.front(), commandSearchDirectories());
+  const std::optional<std::string> program = findProgram(command.words.front(), commandSearch());
   if (!program) {
     say(terminal, "Bad command or file name");
     return failureStatus;
