@@ -403,10 +403,12 @@ TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
   while (!strace.empty() && strace.back() == '\n') strace.pop_back();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   makeImage("OLD");
+  std::vector<std::string> traced = environment();
+  traced.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check cannot run under ptrace
   const ChildResult label =
       Child({strace, "-f", "-o", "/dev/null", "-e", "inject=fsync,fdatasync:error=EIO", interpreterPath,
              "/C  LABEL.COM A:00000000001 exit"},
-            environment(), dir_.string())
+            traced, dir_.string())
           .runWithPipes("F");
   EXPECT_NE(label.status, 0);
   EXPECT_EQ(label.output, "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n");
