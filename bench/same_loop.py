@@ -3,7 +3,9 @@ loop (same_loop.sh): every contender's line runs straight from that shell,
 the peers' lines as a user would type them, so none pays for a shell that
 another does not. Rows: the bundled interpreter running LABEL.COM against
 `fatlabel IMG L && sync -f IMG`, and LABEL.COM alone against plain
-`fatlabel IMG L` (which does not flush at all)."""
+`fatlabel IMG L` (which does not flush at all). Between two lines, untimed,
+the file system is synced, so that plain fatlabel's unwritten data and the
+file times that fdatasync leaves to the journal land on no other line."""
 
 import os
 import shutil
@@ -55,4 +57,6 @@ def run(build, ws, labels, report):
         report.row(name, spread(times[key], 1000.0, "{:.2f}"), ratio, f"{sum(times[key]) * 1000:.1f}", ok)
     report.note("one loop, the order rotating every round, a new label every round, one unmeasured warm-up "
                 "round; each line timed in the loop by $EPOCHREALTIME")
+    report.note("after every line, untimed, sync -f of the images' file system: no line pays for what the one "
+                "before it left to be written later")
     return times

@@ -31,6 +31,11 @@ for ((r = 0; r <= rounds; r++)); do
     status=$?
     t1=${EPOCHREALTIME/[.,]/}
     ((r > 0)) && results+=("$who $((t1 - t0)) $status")
+    # Untimed: whatever a line left for later (plain fatlabel's data, the
+    # file times that fdatasync leaves to the journal) is written out now,
+    # so that no line pays for what the one before it left behind (all the
+    # images live on one file system).
+    "$sync" -f "$img_interp"
   done
 done
 printf '%s\n' "${results[@]}" >"$out"
