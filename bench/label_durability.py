@@ -1,8 +1,11 @@
-"""The durable label write, side by side: the bundled interpreter running
-LABEL.COM exactly as the program runs it, LABEL.COM alone, and the peers'
-tools followed by a sync of the image's file system. Each contender has its
-own 1.44 MB image; the order rotates every round, and every round writes a
-new label so that no tool can skip an unchanged one."""
+"""The durable label write, side by side, each run spawned on its own from
+this process and timed from spawn to reaped: the bundled interpreter running
+LABEL.COM exactly as the program runs it and LABEL.COM alone, each spawned
+directly, and the peers' tools followed by a sync of the image's file
+system, each line behind a `sh -c` of its own (which the peers pay for and
+ours do not; same_loop.py gives the fair comparison). Each contender has
+its own 1.44 MB image; the order rotates every round, and every round writes
+a new label so that no tool can skip an unchanged one."""
 
 import os
 import shlex
@@ -34,10 +37,10 @@ def contenders(build, ws, env):
         return sh_line(f"mlabel -i {img} ::{label} && sync -f {img}"), dict(env, **MTOOLS_ENV)
 
     return images, [
-        ("interpreter: COMMAND.COM /C LABEL.COM", "interp", interp),
-        ("LABEL.COM alone", "label", label_alone),
-        ("fatlabel IMAGE LABEL && sync -f", "fatlabel", fatlabel),
-        ("mlabel -i IMAGE ::LABEL && sync -f", "mlabel", mlabel),
+        ("interpreter: COMMAND.COM /C LABEL.COM, spawned", "interp", interp),
+        ("LABEL.COM alone, spawned", "label", label_alone),
+        ("sh -c 'fatlabel IMAGE LABEL && sync -f'", "fatlabel", fatlabel),
+        ("sh -c 'mlabel -i IMAGE ::LABEL && sync -f'", "mlabel", mlabel),
     ]
 
 
@@ -73,7 +76,8 @@ def run(build, ws, rounds, report):
     interpreter_alone = peak_rss_kib([build.command_com, "/C EXIT"], env)
 
     base = median(times["fatlabel"])
-    report.section(f"Durable label write on a 1.44 MB image ({rounds} rounds each; ms: median (p25-p75, min, max))")
+    report.section(f"Durable label write on a 1.44 MB image, each run spawned alone, the peers behind sh -c "
+                   f"({rounds} rounds each; ms: median (p25-p75, min, max))")
     report.row("contender", "time ms", "x fatlabel", "peak KiB", "read back / fsck")
     for name, key, _ in lines:
         ok = "ok" if read_back(images[key]) == last and fsck_clean(images[key]) else "WRONG"

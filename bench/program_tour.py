@@ -193,7 +193,7 @@ def print_figures(f, report, drive_a, written):
         report.row("line", "time ms", "x fatlabel")
         report.row("program: C -> interpreter -> LABEL.COM -> next label", spread(f.cycle, 1000.0, "{:.2f}"),
                    f"{median(f.cycle) / base:.2f}")
-        report.row("fatlabel IMAGE LABEL && sync -f (same rounds)", spread(f.cycle_peer, 1000.0, "{:.2f}"), "1.00")
+        report.row("sh -c 'fatlabel IMAGE LABEL && sync -f', spawned (same rounds)", spread(f.cycle_peer, 1000.0, "{:.2f}"), "1.00")
         ok = label_durability.read_back(drive_a) == label_of(written) and label_durability.fsck_clean(drive_a)
         report.note(f"drive A after the tour: last label {label_of(written)} "
                     f"{'read back by mlabel -s, fsck.fat -n clean' if ok else 'NOT read back or fsck failed'}")

@@ -3,7 +3,8 @@ passes or fails.
 
 Usage: volstamp_bench.py BUILD_DIR [--soak]
 Settings from the environment: IDLE_SECONDS (10), PAUSE_RUNS (5),
-ROUNDS (30, durable writes), CYCLES (30, label apply cycles),
+LOOP_LABELS (50, labels of the same-loop write), ROUNDS (30, durable
+writes each behind its own spawn), CYCLES (30, label apply cycles),
 SOAK_LABELS (10000), SOAK_BATCH (10), KEEP_WORK (set: keep the scratch
 images)."""
 
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import label_durability  # noqa: E402
 import program_tour  # noqa: E402
+import same_loop  # noqa: E402
 import soak  # noqa: E402
 from bench_support import Build, Workspace, filesystem_of  # noqa: E402
 from program_session import Timeout  # noqa: E402
@@ -26,6 +28,7 @@ class Settings:
     def __init__(self):
         self.idle_seconds = float(os.environ.get("IDLE_SECONDS", "10"))
         self.pause_runs = max(1, int(os.environ.get("PAUSE_RUNS", "5")))
+        self.loop_labels = max(1, int(os.environ.get("LOOP_LABELS", "50")))
         self.rounds = max(1, int(os.environ.get("ROUNDS", "30")))
         self.cycles = max(1, int(os.environ.get("CYCLES", "30")))
         self.soak_labels = int(os.environ.get("SOAK_LABELS", "10000"))
@@ -48,6 +51,7 @@ def main(argv):
         if "--soak" in argv:
             soak.run(build, ws, settings.soak_labels, settings.soak_batch, report)
         else:
+            same_loop.run(build, ws, settings.loop_labels, report)
             label_durability.run(build, ws, settings.rounds, report)
             program_tour.run(build, ws, settings, report)
     except Timeout as stopped:

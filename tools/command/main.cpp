@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     return redirections.finish(terminal) ? status : failureStatus;
   }
 
-  const std::optional<std::string> program = findProgram(command.words.front(), commandSearchDirectories());
+  const std::optional<std::string> program = findProgram(command.words.front(), commandSearch());
   if (!program) {
     say(terminal, "Bad command or file name");
     return failureStatus;

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <utility>
 
 namespace vs {
 
@@ -34,7 +34,13 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Compares without allocating: a directory like /usr/bin has thousands of
+Text lowerCase(Text t) {
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+
+// Compares without allocating: the current directory may have thousands of
 // entries to go through.
 bool equalsIgnoringCase(const char* entryName, const Text& wantedUpper) {
   if (std::strlen(entryName) != wantedUpper.size()) return false;
@@ -48,16 +54,15 @@ bool equalsIgnoringCase(const char* entryName, const Text& wantedUpper) {
 
 // The entry of the directory whose name equals fileName without regard to
 // case (an exact match preferred) and which can be run.
-std::optional<std::string> findInDirectory(const std::string& directory, const Text& fileName) {
-  const std::string where = directory.empty() ? "." : directory;
-  if (isRunnableFile(joinPath(where, fileName))) return joinPath(where, fileName);
-  DIR* dir = opendir(where.c_str());
+std::optional<std::string> findAnyCase(const std::string& directory, const Text& fileName) {
+  if (isRunnableFile(joinPath(directory, fileName))) return joinPath(directory, fileName);
+  DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return std::nullopt;
   const Text wanted = upperCase(fileName);
   std::optional<std::string> found;
   while (const dirent* entry = readdir(dir)) {
     if (!equalsIgnoringCase(entry->d_name, wanted)) continue;
-    const std::string path = joinPath(where, entry->d_name);
+    const std::string path = joinPath(directory, entry->d_name);
     if (isRunnableFile(path)) {
       found = path;
       break;
@@ -67,13 +72,15 @@ std::optional<std::string> findInDirectory(const std::string& directory, const T
   return found;
 }
 
-// True the first time a directory is met; a directory met again (a PATH
-// entry repeated, or /bin beside the /usr/bin it links to) holds nothing
-// new, and reading it again costs as much as the first time.
-bool firstVisit(const std::string& directory, std::set<std::pair<dev_t, ino_t>>& visited) {
-  struct stat info {};
-  if (stat(directory.empty() ? "." : directory.c_str(), &info) != 0) return true;
-  return visited.insert({info.st_dev, info.st_ino}).second;
+// The file named as typed, in upper case or in lower case, which can be
+// run; the directory itself is never read.
+std::optional<std::string> findAsSpelled(const std::string& directory, const Text& fileName) {
+  std::vector<Text> spellings{fileName};
+  for (Text spelling : {upperCase(fileName), lowerCase(fileName)})
+    if (std::find(spellings.begin(), spellings.end(), spelling) == spellings.end()) spellings.push_back(spelling);
+  for (const Text& spelling : spellings)
+    if (isRunnableFile(joinPath(directory, spelling))) return joinPath(directory, spelling);
+  return std::nullopt;
 }
 
 Text extensionOf(const Text& fileName) {
@@ -82,26 +89,35 @@ Text extensionOf(const Text& fileName) {
   return upperCase(fileName.substr(dot + 1));
 }
 
+using Finder = std::optional<std::string> (*)(const std::string&, const Text&);
+
+// The first of the file names, in their order, that one directory holds.
+std::optional<std::string> findIn(Finder find, const std::string& directory, const std::vector<Text>& fileNames) {
+  for (const Text& fileName : fileNames)
+    if (auto found = find(directory, fileName)) return found;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<std::string> commandSearchDirectories() {
-  std::vector<std::string> directories{"."};
+CommandSearch commandSearch() {
+  CommandSearch search;
   if (const char* path = std::getenv("PATH")) {
     const std::string list = path;
     std::size_t start = 0;
     for (;;) {
       const std::size_t colon = list.find(':', start);
       const std::string entry = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-      directories.push_back(entry.empty() ? "." : entry);
+      search.path.push_back(entry.empty() ? "." : entry);
       if (colon == std::string::npos) break;
       start = colon + 1;
     }
   }
-  if (const std::string own = ownDirectory(); !own.empty()) directories.push_back(own);
-  return directories;
+  search.ownDirectory = ownDirectory;
+  return search;
 }
 
-std::optional<std::string> findProgram(const Text& name, const std::vector<std::string>& directories) {
+std::optional<std::string> findProgram(const Text& name, const CommandSearch& search) {
   Text spelled = name;
   for (char& c : spelled)
     if (c == '\\') c = '/';
@@ -109,22 +125,24 @@ std::optional<std::string> findProgram(const Text& name, const std::vector<std::
   const Text fileName = slash == Text::npos ? spelled : spelled.substr(slash + 1);
   if (fileName.empty() || fileName == "." || fileName == "..") return std::nullopt;
 
-  std::vector<std::string> searched = directories;
-  if (slash != Text::npos) searched = {slash == 0 ? "/" : spelled.substr(0, slash)};
-
   const Text extension = extensionOf(fileName);
   if (extension == "BAT") return std::nullopt;
-  std::set<std::pair<dev_t, ino_t>> visited;
-  for (const std::string& directory : searched) {
-    if (!firstVisit(directory, visited)) continue;
-    if (!extension.empty()) {
-      if (auto found = findInDirectory(directory, fileName)) return found;
-      continue;
-    }
-    for (const char* tried : {".COM", ".EXE"})
-      if (auto found = findInDirectory(directory, fileName + tried)) return found;
+  const std::vector<Text> fileNames =
+      extension.empty() ? std::vector<Text>{fileName + ".COM", fileName + ".EXE"} : std::vector<Text>{fileName};
+
+  if (slash != Text::npos) return findIn(findAnyCase, slash == 0 ? "/" : spelled.substr(0, slash), fileNames);
+
+  if (auto found = findIn(findAnyCase, ".", fileNames)) return found;
+  // A directory named again on PATH holds nothing new, and the current
+  // directory has been searched already.
+  std::set<std::string> searched{"."};
+  for (const std::string& directory : search.path) {
+    if (!searched.insert(directory).second) continue;
+    if (auto found = findIn(findAsSpelled, directory, fileNames)) return found;
   }
-  return std::nullopt;
+  const std::string own = search.ownDirectory ? search.ownDirectory() : "";
+  if (own.empty()) return std::nullopt;
+  return findIn(findAnyCase, own, fileNames);
 }
 
 }  // namespace vs

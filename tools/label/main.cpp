@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "label_arguments.h"
@@ -52,11 +53,22 @@ int main(int argc, char** argv) {
     return checked.problem == LabelProblem::Empty ? usageStatus : failureStatus;
   }
 
+  // The terminal is opened only when there is a question to ask or a
+  // message to hold: a label written at once needs none.
+  // Until then Ctrl+C's "^C" goes to standard error, which is the
+  // terminal under the program.
+  watchBreakKey(TerminalPort{STDIN_FILENO, STDERR_FILENO});
+  std::optional<TerminalPort> opened;
+  const auto terminal = [&] {
+    if (!opened) {
+      opened = controllingTerminal();
+      watchBreakKey(*opened);
+    }
+    return *opened;
+  };
   // A refusal that asks no question would be gone at once: the program
   // blanks the command's rows when the command ends. Such messages wait for
   // a key, so the user sees that this disk got no label.
-  const TerminalPort terminal = controllingTerminal();
-  watchBreakKey(terminal);
   try {
     switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing,
                                  [&] { writeVolumeLabel(drive, checked.label); })) {
@@ -73,6 +85,6 @@ int main(int argc, char** argv) {
     else
       say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(failure.number));
   }
-  holdMessageUntilKey(terminal);
+  holdMessageUntilKey(terminal());
   return failureStatus;
 }

@@ -191,18 +191,23 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
 
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
                                  const std::function<void()>& operation) {
+  return withHardErrorRetries([&] { return terminal; }, drive, access, operation);
+}
+
+DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
+                                 const std::function<void()>& operation) {
   for (;;) {
     try {
       operation();
       return DiskOutcome::Done;
     } catch (const Failure& failure) {
       if (failure.number == err::DeviceUnavailable) {
-        writeAll(terminal.output, hardErrorMessage(failure.number, access, drive) + lineEnd);
+        writeAll(terminal().output, hardErrorMessage(failure.number, access, drive) + lineEnd);
         return DiskOutcome::InvalidDrive;
       }
       if (!asksAboutFailure(failure.number)) throw;
       const Text message = hardErrorMessage(failure.number, access, drive);
-      if (askAbortRetryFail(terminal, message) != HardErrorAction::Retry) return DiskOutcome::Declined;
+      if (askAbortRetryFail(terminal(), message) != HardErrorAction::Retry) return DiskOutcome::Declined;
     }
   }
 }

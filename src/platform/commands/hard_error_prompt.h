@@ -61,6 +61,10 @@ enum class DiskOutcome { Done, Declined, InvalidDrive };
 // (whose message is shown). Any other failure propagates as it is.
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
                                  const std::function<void()>& operation);
+// The same with the terminal asked for only when there is something to
+// say: an operation that succeeds at once never opens it.
+DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
+                                 const std::function<void()>& operation);
 
 // Keeps a message that the user must read on the screen: on a terminal it
 // asks for a key before the command ends (the program clears the command's

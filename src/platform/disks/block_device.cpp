@@ -77,9 +77,13 @@ class FileBlockDevice : public BlockDevice {
     }
   }
 
+  // Writes go in place: an image file keeps its size, and fdatasync still
+  // writes any block newly allocated under a hole. Only the file's times are
+  // left to the next journal commit, which spares one at every label. On a
+  // block device fdatasync is the same full flush as fsync.
   void flush() override {
     if (!writable_) return;
-    if (::fsync(fd_) != 0) raiseError(failureForErrno(errno, false));
+    if (::fdatasync(fd_) != 0) raiseError(failureForErrno(errno, false));
   }
 
  private:

@@ -25,7 +25,7 @@ class BlockDevice {
   virtual void read(std::uint64_t offset, void* into, std::size_t count) = 0;
   // 70 when the device was opened read-only or is write-protected.
   virtual void write(std::uint64_t offset, const void* from, std::size_t count) = 0;
-  // Makes every write durable (fsync); 57 when that fails.
+  // Makes every write durable (fdatasync); 57 when that fails.
   virtual void flush() = 0;
 };
 

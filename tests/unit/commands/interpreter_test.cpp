@@ -418,6 +418,59 @@ TEST_F(Interpreter, RedirectionReplacesNamesAndRefusesSpecialFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.img", "PRECIOUS.TXT", "TEMPOR.FIL", "bin"}));
 }
 
+// The current directory first, then PATH, then the interpreter's own
+// directory. On PATH only the name as typed, in upper case and in lower
+// case are tried; the current directory matches without regard to case.
+TEST_F(Interpreter, SearchOrderAndTheSpellingsTriedOnPath) {
+  const auto script = [&](const fs::path& path, const std::string& says) {
+    writeFile(path, "#!/bin/sh\nprintf '" + says + "\\r\\n'\n");
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  script(dir_ / "which.com", "current");
+  script(dir_ / "bin" / "WHICH.COM", "path");
+  script(dir_ / "bin" / "LABEL.COM", "label on path");
+  script(dir_ / "bin" / "Mixed.Com", "mixed");
+  script(dir_ / "bin" / "UPPER.EXE", "upper");
+  script(dir_ / "bin" / "lower.com", "lower");
+  struct Case {
+    const char* tail;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"/C WHICH", "current\r\n"},
+      {"/C LABEL.COM A:X exit", "label on path\r\n"},  // ahead of the bundled one
+      {"/C Mixed.Com", "mixed\r\n"},
+      {"/C MIXED", "Bad command or file name\r\n"},
+      {"/C mixed.com", "Bad command or file name\r\n"},
+      {"/C upper", "upper\r\n"},
+      {"/C Lower.COM", "lower\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(run(c.tail).output, c.output);
+  }
+  fs::rename(dir_ / "bin" / "Mixed.Com", dir_ / "Mixed.Com");
+  EXPECT_EQ(run("/C MIXED").output, "mixed\r\n");
+}
+
+// A label whose flush fails was not written: LABEL.COM asks, as for any
+// other write failure, and ends non-zero.
+TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
+  std::string strace = shellOutput("command -v strace");
+  while (!strace.empty() && strace.back() == '\n') strace.pop_back();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  makeImage("OLD");
+  std::vector<std::string> traced = environment();
+  traced.push_back("ASAN_OPTIONS=detect_leaks=0");  // the leak check cannot run under ptrace
+  const ChildResult label =
+      Child({strace, "-f", "-o", "/dev/null", "-e", "inject=fsync,fdatasync:error=EIO", interpreterPath,
+             "/C  LABEL.COM A:00000000001 exit"},
+            traced, dir_.string())
+          .runWithPipes("F");
+  EXPECT_NE(label.status, 0);
+  EXPECT_EQ(label.output, "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n");
+}
+
 TEST_F(Interpreter, NothingIsHandedToAShell) {
   makeImage("00000000001");
   fs::copy_file(reportArgumentsPath, dir_ / "bin" / "REPORT.COM");
