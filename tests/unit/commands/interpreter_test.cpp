@@ -468,7 +468,11 @@ TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
             traced, dir_.string())
           .runWithPipes("F");
   EXPECT_NE(label.status, 0);
-  EXPECT_EQ(label.output, "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n");
+  // The record line could not be made durable either: said, and nothing
+  // else changes.
+  EXPECT_EQ(label.output,
+            "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n"
+            "Record not written: VOLSTAMP.CSV: written, but not made durable: Input/output error\r\n");
 }
 
 TEST_F(Interpreter, NothingIsHandedToAShell) {
