@@ -9,39 +9,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
-#include "platform/failure.h"
+#include "platform/disks/disk_failure.h"
 
 namespace vs {
 namespace {
 
-// Errors of open(2) and of reads and writes, as hardware-level failures.
-int failureForErrno(int error, bool isDefaultDevice) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return isDefaultDevice ? err::DeviceUnavailable : err::DiskNotReady;
-    case ENODEV:
-      return err::DeviceUnavailable;
-    case ENOMEDIUM:
-    case ENXIO:
-      return err::DiskNotReady;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case ETXTBSY:
-      return err::PermissionDenied;
-    case EMEDIUMTYPE:
-      return err::DiskMediaError;
-    default:
-      return err::DeviceIoError;
+// Reads exactly `count` bytes at `offset`; a failure names `step`.
+void readFully(int fd, std::uint64_t offset, void* into, std::size_t count, DiskStep step) {
+  auto* p = static_cast<unsigned char*>(into);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) raiseError(failureForErrno(errno, false, step));
+    if (n == 0) raiseError(diskFailure(DiskTrouble::EndsEarly, step));  // short read: the disk ends early
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::size_t>(n);
   }
 }
 
 class FileBlockDevice : public BlockDevice {
  public:
-  FileBlockDevice(int fd, std::uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
+  FileBlockDevice(int fd, std::uint64_t size, bool writable, bool isBlock)
+      : fd_(fd), size_(size), writable_(writable), isBlock_(isBlock) {}
   ~FileBlockDevice() override { ::close(fd_); }
   FileBlockDevice(const FileBlockDevice&) = delete;
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
@@ -49,28 +41,19 @@ class FileBlockDevice : public BlockDevice {
   std::uint64_t size() const override { return size_; }
 
   void read(std::uint64_t offset, void* into, std::size_t count) override {
-    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
-    auto* p = static_cast<unsigned char*>(into);
-    while (count > 0) {
-      const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) raiseError(failureForErrno(errno, false));
-      if (n == 0) raiseError(err::DeviceIoError);  // short read: the disk ends early
-      p += n;
-      offset += static_cast<std::uint64_t>(n);
-      count -= static_cast<std::size_t>(n);
-    }
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Read));
+    readFully(fd_, offset, into, count, DiskStep::Read);
   }
 
   void write(std::uint64_t offset, const void* from, std::size_t count) override {
-    if (!writable_) raiseError(err::PermissionDenied);
-    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
+    if (!writable_) raiseError(diskFailure(DiskTrouble::ReadOnly, DiskStep::Write));
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Write));
     const auto* p = static_cast<const unsigned char*>(from);
     while (count > 0) {
       const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) raiseError(failureForErrno(errno, false));
-      if (n == 0) raiseError(err::DeviceIoError);
+      if (n < 0) raiseError(failureForErrno(errno, false, DiskStep::Write));
+      if (n == 0) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Write));
       p += n;
       offset += static_cast<std::uint64_t>(n);
       count -= static_cast<std::size_t>(n);
@@ -79,13 +62,14 @@ class FileBlockDevice : public BlockDevice {
 
   void flush() override {
     if (!writable_) return;
-    if (::fsync(fd_) != 0) raiseError(failureForErrno(errno, false));
+    if (::fsync(fd_) != 0) raiseError(failureForErrno(errno, false, DiskStep::Flush));
   }
 
  private:
   int fd_;
   std::uint64_t size_;
   bool writable_;
+  bool isBlock_;
 };
 
 // Our readers and writers of one disk take turns: a write holds the disk
@@ -101,22 +85,22 @@ void lockDisk(int fd, bool forWriting) {
   } while (locked != 0 && errno == EINTR);
   if (locked == 0 || errno != EWOULDBLOCK) return;
   ::close(fd);
-  raiseError(failureForErrno(EBUSY, false));
+  raiseError(diskFailure(DiskTrouble::Locked));
 }
 
 }  // namespace
 
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
-  if (where.noDisk) raiseError(err::DiskNotReady);
+  if (where.noDisk) raiseError(diskFailure(DiskTrouble::StackEmpty));
   const bool forWriting = access == DeviceAccess::ReadWrite;
   struct stat info {};
   if (::stat(where.path.c_str(), &info) != 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
   const bool isBlock = S_ISBLK(info.st_mode);
-  if (!isBlock && !S_ISREG(info.st_mode)) raiseError(err::DeviceUnavailable);
+  if (!isBlock && !S_ISREG(info.st_mode)) raiseError(diskFailure(DiskTrouble::NotADisk));
   // An image file without write bits is a disk with its write-protect tab
   // set; root could write it anyway, so the mode decides.
   if (forWriting && !isBlock && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    raiseError(err::PermissionDenied);
+    raiseError(diskFailure(DiskTrouble::WriteBits));
 
   int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   // O_EXCL on a block device fails with EBUSY while it is mounted.
@@ -133,7 +117,7 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
     int readOnly = 0;
     if (forWriting && ::ioctl(fd, BLKROGET, &readOnly) == 0 && readOnly != 0) {
       ::close(fd);
-      raiseError(err::PermissionDenied);
+      raiseError(diskFailure(DiskTrouble::ReadOnly));
     }
     std::uint64_t bytes = 0;
     if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
@@ -141,9 +125,14 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
       ::close(fd);
       raiseError(failureForErrno(error, false));
     }
+    // A drive without a disk can open and have no medium at all.
+    if (bytes == 0) {
+      ::close(fd);
+      raiseError(diskFailure(DiskTrouble::NoDisk));
+    }
     size = bytes;
   }
-  return std::make_unique<FileBlockDevice>(fd, size, forWriting);
+  return std::make_unique<FileBlockDevice>(fd, size, forWriting, isBlock);
 }
 
 void MemoryBlockDevice::read(std::uint64_t offset, void* into, std::size_t count) {

@@ -4,7 +4,8 @@
 //
 // Every failure is raised as the error number of a hardware-level disk
 // failure: 68 drive unit not recognised, 71 not ready, 70 write-protected or
-// in use, 57 any other read or write failure.
+// in use, 57 any other read or write failure. Those of images and block
+// devices are DiskFailures, which also say what Linux reported.
 
 #include <cstddef>
 #include <cstdint>
