@@ -14,15 +14,6 @@ namespace vs {
 enum class HardErrorAction { Abort, Retry, Fail };
 enum class DiskAccess { Reading, Writing };
 
-// True for the failure numbers the user is asked about: no disk, write
-// protection, unknown media, write fault and other input/output errors.
-bool asksAboutFailure(int number);
-
-// The line that names a failure: "Not ready reading drive A",
-// "Write protect error writing drive A", ...; "Invalid drive specification"
-// for a drive that stands for nothing. "" for numbers that are neither.
-Text hardErrorMessage(int number, DiskAccess access, char drive);
-
 // The answer a key gives (either case); nullopt for keys the question ignores.
 std::optional<HardErrorAction> actionForKey(char key);
 
@@ -56,9 +47,14 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
 enum class DiskOutcome { Done, Declined, InvalidDrive };
 
 // Runs a disk operation on a drive, asking after every hardware-level
-// failure and running it again on Retry. Done when it succeeded; Declined
-// after Abort or Fail; InvalidDrive for a drive that stands for nothing
-// (whose message is shown). Any other failure propagates as it is.
+// failure (no disk, write protection, refusals, unknown media, input and
+// output errors) and running it again on Retry. Each failure is named by
+// the line of its cause on this machine (not repeated when a Retry meets
+// the same cause again) and DOS's message, as drive_failure_report.h
+// gives them. Done when it succeeded; Declined after Abort or Fail;
+// InvalidDrive for a drive that does not exist or stands for nothing
+// (whose message is shown, no question asked). Any other failure
+// propagates as it is.
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
                                  const std::function<void()>& operation);
 
