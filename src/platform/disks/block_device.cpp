@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,7 +36,10 @@ class FileBlockDevice : public BlockDevice {
  public:
   FileBlockDevice(int fd, std::uint64_t size, bool writable, bool isBlock)
       : fd_(fd), size_(size), writable_(writable), isBlock_(isBlock) {}
-  ~FileBlockDevice() override { ::close(fd_); }
+  ~FileBlockDevice() override {
+    ::close(fd_);
+    if (directFd_ >= 0) ::close(directFd_);
+  }
   FileBlockDevice(const FileBlockDevice&) = delete;
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
 
@@ -43,6 +48,31 @@ class FileBlockDevice : public BlockDevice {
   void read(std::uint64_t offset, void* into, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Read));
     readFully(fd_, offset, into, count, DiskStep::Read);
+  }
+
+  // On a block device the kernel's cache holds what was just written; a
+  // second descriptor with O_DIRECT reads the disk itself. An image file's
+  // bytes are what its file system gives back, cache and all.
+  void readFromMedium(std::uint64_t offset, void* into, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Verify));
+    if (!isBlock_ || !openDirect()) {
+      readFully(fd_, offset, into, count, DiskStep::Verify);
+      return;
+    }
+    // O_DIRECT wants the buffer, the offset and the length aligned to the
+    // device's logical block size.
+    int blockSize = 512;
+    if (::ioctl(fd_, BLKSSZGET, &blockSize) != 0 || blockSize < 512) blockSize = 512;
+    const auto block = static_cast<std::uint64_t>(blockSize);
+    const std::uint64_t start = offset / block * block;
+    const std::uint64_t end = (offset + count + block - 1) / block * block;
+    void* buffer = nullptr;
+    const std::size_t alignment = std::max<std::size_t>(4096, static_cast<std::size_t>(blockSize));
+    if (::posix_memalign(&buffer, alignment, static_cast<std::size_t>(end - start)) != 0)
+      raiseError(err::OutOfMemory);
+    const std::unique_ptr<void, decltype(&std::free)> owned(buffer, &std::free);
+    readFully(directFd_, start, buffer, static_cast<std::size_t>(end - start), DiskStep::Verify);
+    std::memcpy(into, static_cast<unsigned char*>(buffer) + (offset - start), count);
   }
 
   void write(std::uint64_t offset, const void* from, std::size_t count) override {
@@ -66,10 +96,32 @@ class FileBlockDevice : public BlockDevice {
   }
 
  private:
+  // The same device opened again for direct reads, through /proc so that
+  // it is the very device, not whatever its path names now. False when it
+  // cannot be had; the read then goes through the cache.
+  bool openDirect() {
+    if (directFd_ >= 0) return true;
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int fd = -1;
+    do {
+      fd = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    struct stat other {};
+    if (fd >= 0 && (::fstat(fd, &other) != 0 || !S_ISBLK(other.st_mode) || other.st_rdev != own.st_rdev)) {
+      ::close(fd);
+      fd = -1;
+    }
+    directFd_ = fd;
+    return fd >= 0;
+  }
+
   int fd_;
   std::uint64_t size_;
   bool writable_;
   bool isBlock_;
+  int directFd_ = -1;
 };
 
 // Our readers and writers of one disk take turns: a write holds the disk

@@ -28,6 +28,10 @@ class BlockDevice {
   virtual void write(std::uint64_t offset, const void* from, std::size_t count) = 0;
   // Makes every write durable (fsync); 57 when that fails.
   virtual void flush() = 0;
+  // Like read, but from the medium itself, past any cache that holds what
+  // was just written: what a write left on the disk. The default reads as
+  // read does, which is what an image file's page cache gives anyway.
+  virtual void readFromMedium(std::uint64_t offset, void* into, std::size_t count) { read(offset, into, count); }
 };
 
 // Where a drive's disk lives. A default device is one the program assumed
