@@ -24,17 +24,19 @@ mv "$WORK/A.img" "$WORK/A.out"
 cp "$WORK/A.out" "$WORK/A.before"
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_expect_at 14 1 "VOLSTAMP_DRIVE_A names $WORK/A.img, which does not exist"
-e2e_expect_at 15 1 "Not ready writing drive A"
-e2e_expect_at 16 1 "Abort, Retry, Fail?"
+e2e_expect_at 14 1 "VOLSTAMP_DRIVE_A names $WORK/A.img,"
+e2e_expect_at 15 1 "which does not exist"
+e2e_expect_at 16 1 "Not ready writing drive A"
+e2e_expect_at 17 1 "Abort, Retry, Fail?"
 e2e_expect_at 13 20 "Continuing Label Sequence With 00000000002"
 [[ ! -e "$WORK/A.img" ]] || fail "an image was made where the drive was empty"
 # A retry with the drive still empty asks again; the cause is the same and
-# is not said twice.
+# is not said twice, so the second question still fits in rows 14 to 19.
 e2e_keys R
 e2e_wait_for "Abort, Retry, Fail?R"
-e2e_expect_at 17 1 "Not ready writing drive A"
-e2e_expect_at 18 1 "Abort, Retry, Fail?"
+e2e_expect_at 18 1 "Not ready writing drive A"
+e2e_expect_at 19 1 "Abort, Retry, Fail?"
+e2e_expect_at 21 24 "[C] Continue Action"
 cmp -s "$WORK/A.out" "$WORK/A.before" || fail "the removed image changed"
 
 # The disk is back: "R" writes the label, the beep follows, the next number.

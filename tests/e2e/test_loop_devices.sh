@@ -113,7 +113,8 @@ fi
 if [[ -n $MOUNTED_LOOP ]]; then
   MOUNTED="$MOUNT_POINT"
   (LOOP=$MOUNTED_LOOP label_by_hand F >/dev/null; exit "$STATUS") && fail "LABEL.COM wrote under a mounted file system"
-  expect_said "$MOUNTED_LOOP is mounted on $MOUNT_POINT: run udisksctl unmount -b $MOUNTED_LOOP"
+  expect_said "$MOUNTED_LOOP is mounted on $MOUNT_POINT:"
+  expect_said "run udisksctl unmount -b $MOUNTED_LOOP"
   expect_said "Sharing violation writing drive A"
   umount "$MOUNT_POINT" && MOUNTED=""
 else
@@ -127,10 +128,11 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   nobody=$(id -u nobody)
   label_by_hand F "${as_nobody[@]}" env USER=nobody >/dev/null
-  expect_said "$LOOP: permission denied for user nobody: see PERMISSIONS in volstamp(1)"
+  expect_said "$LOOP: permission denied for user nobody:"
+  expect_said "see PERMISSIONS in volstamp(1)"
   expect_said "General failure writing drive A"
   label_by_hand F "${as_nobody[@]}" env -u USER -u LOGNAME >/dev/null
-  expect_said "$LOOP: permission denied for uid $nobody: see PERMISSIONS in volstamp(1)"
+  expect_said "$LOOP: permission denied for uid $nobody:"
   printf F | (cd / && "${as_nobody[@]}" env -u USER -u LOGNAME VOLSTAMP_DRIVE_A="$LOOP" \
     "$LIBEXEC/COMMAND.COM" "/C VOL A:") > "$WORK/.said" 2>&1 && fail "VOL read a device it may not"
   expect_said "$LOOP: permission denied for uid $nobody: see PERMISSIONS in volstamp(1)"

@@ -21,14 +21,19 @@ e2e_keys S
 e2e_wait_for "Continuing Label Sequence With 00000000001"
 e2e_keys C
 e2e_wait_for "Press any key to continue . . ."
-e2e_expect_at 14 1 "Drive A: /dev/fd0 does not exist; set VOLSTAMP_DRIVE_A or run volstamp --drives"
-e2e_expect_at 15 1 "Invalid drive specification"
-e2e_expect_at 16 1 "Press any key to continue . . ."
+e2e_expect_at 14 1 "Drive A: /dev/fd0 does not exist;"
+e2e_expect_at 15 1 "set VOLSTAMP_DRIVE_A or run volstamp --drives"
+e2e_expect_at 16 1 "Invalid drive specification"
+e2e_expect_at 17 1 "Press any key to continue . . ."
 e2e_expect_at 13 20 "Continuing Label Sequence With 00000000001"
 e2e_expect_at 21 24 "[C] Continue Action"
 e2e_keys Enter
 e2e_wait_for "Continuing Label Sequence With 00000000002"
-e2e_shows "Invalid drive specification" && fail "the message stayed after the key"
+# The program blanks columns 1 to 61 of rows 14 to 19 for the next label:
+# LABEL.COM's lines keep to them, so nothing of them is left.
+for row in 14 15 16 17; do
+  [[ -z "$(e2e_row $row | tr -d ' ')" ]] || fail "row $row kept: $(e2e_row $row)"
+done
 
 e2e_keys Q
 e2e_wait_for "TERMINATE PROGRAM ?"

@@ -14,7 +14,7 @@ e2e_keys S
 e2e_wait_for "Continuing Label Sequence With 00000000001"
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_expect_at 14 1 "$WORK/A.img has no write bits: chmod u+w to label it"
+e2e_expect_at 14 1 "$WORK/A.img has no write bits (chmod u+w)"
 e2e_expect_at 15 1 "Write protect error writing drive A"
 e2e_expect_at 16 1 "Abort, Retry, Fail?"
 e2e_expect_label "$WORK/A.img" ""

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   const TerminalPort terminal = controllingTerminal();
   watchBreakKey(terminal);
   try {
-    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing,
-                                 [&] { writeVolumeLabel(drive, checked.label); })) {
+    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing, [&] { writeVolumeLabel(drive, checked.label); },
+                                 kLabelCommandLayout)) {
       case DiskOutcome::Done:
         return 0;
       case DiskOutcome::Declined:

@@ -29,33 +29,76 @@ struct Piece {
 
 Piece path(const std::string& text) { return Piece{printable(text), true}; }
 
-// The pieces joined, the longest paths cut in the middle until the line
-// fits (never below a length that still tells the path).
-std::string fitted(std::vector<Piece> pieces) {
+using Pieces = std::vector<Piece>;
+
+// The pieces joined, the longest paths cut in the middle (never below a
+// length that still tells the path) until the text is at most `budget`.
+std::string joined(Pieces pieces, std::size_t budget) {
   constexpr std::size_t kShortestPath = 24;
   const auto length = [&] {
     std::size_t n = 0;
     for (const auto& piece : pieces) n += piece.text.size();
     return n;
   };
-  for (std::size_t total = length(); total > kCauseWidth; total = length()) {
+  for (std::size_t total = length(); total > budget; total = length()) {
     Piece* longest = nullptr;
     for (auto& piece : pieces)
       if (piece.isPath && piece.text.size() > kShortestPath && (!longest || piece.text.size() > longest->text.size()))
         longest = &piece;
     if (!longest) break;
-    const std::size_t over = total - kCauseWidth;
+    const std::size_t over = total - budget;
     const std::size_t size = longest->text.size();
     longest->text = elideMiddle(longest->text, size > over + kShortestPath ? size - over : kShortestPath);
   }
-  std::string line;
-  for (const auto& piece : pieces) line += piece.text;
-  return line;
+  std::string text;
+  for (const auto& piece : pieces) text += piece.text;
+  return text;
+}
+
+// The text in rows of at most `width` columns: broken after the last ", ",
+// ": " or "; " that leaves the rest room in the rows left, else after the
+// last blank that fits, else where the row ends.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width, std::size_t rows) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (text.size() - at > width) {
+    const std::size_t roomAfter = width * (rows > lines.size() + 1 ? rows - lines.size() - 1 : 1);
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = at + 1; i + 1 < text.size() && i < at + width; ++i)
+      if ((text[i] == ',' || text[i] == ':' || text[i] == ';') && text[i + 1] == ' ' && text.size() - (i + 2) <= roomAfter)
+        cut = i + 2;
+    if (cut == std::string::npos) {
+      const std::size_t blank = text.rfind(' ', at + width);
+      cut = blank == std::string::npos || blank <= at ? at + width : blank + 1;
+    }
+    std::string line = text.substr(at, cut - at);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    at = cut;
+  }
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+// The cause laid out in the rows the layout gives, paths cut as far as it
+// takes; rows joined by line ends.
+Text laidOut(const Pieces& pieces, CauseLayout layout) {
+  std::vector<std::string> rows;
+  std::string previous;
+  for (std::size_t budget = layout.width * layout.rows;; budget -= std::min(budget, layout.width / 4)) {
+    const std::string text = joined(pieces, budget);
+    rows = wrapped(text, layout.width, layout.rows);
+    if (rows.size() <= layout.rows || text == previous || budget == 0) break;
+    previous = text;
+  }
+  Text lines;
+  for (const auto& row : rows) lines += (lines.empty() ? "" : "\r\n") + row;
+  return lines;
 }
 
 // The drive's path as the user gave it, and where it came from: the start
 // of a line about a path that is not what it should be.
-std::vector<Piece> subject(const DriveFacts& facts) {
+Pieces subject(const DriveFacts& facts) {
   const std::string drive = std::string("Drive ") + facts.letter;
   if (facts.origin.holdsStack) return {{std::string("The image in drive ") + facts.letter + ", "}, path(*facts.path), {","}};
   switch (facts.origin.source) {
@@ -67,33 +110,34 @@ std::vector<Piece> subject(const DriveFacts& facts) {
   return {{drive + " is "}, path(*facts.path)};
 }
 
-std::vector<Piece> plus(std::vector<Piece> pieces, const std::vector<Piece>& more) {
+Pieces plus(Pieces pieces, const Pieces& more) {
   pieces.insert(pieces.end(), more.begin(), more.end());
   return pieces;
 }
 
-std::string missingCause(const DriveFacts& facts, bool driveDoesNotExist) {
+Pieces missingCause(const DriveFacts& facts, bool driveDoesNotExist) {
   if (driveDoesNotExist && !facts.origin.holdsStack)
-    return fitted({{std::string("Drive ") + facts.letter + ": "}, path(*facts.path),
-                   {" does not exist; set " + variableOf(facts.letter) + " or run volstamp --drives"}});
-  if (facts.origin.holdsStack) return fitted(plus(subject(facts), {{" does not exist any more"}}));
+    return {{std::string("Drive ") + facts.letter + ": "},
+            path(*facts.path),
+            {" does not exist; set " + variableOf(facts.letter) + " or run volstamp --drives"}};
+  if (facts.origin.holdsStack) return plus(subject(facts), {{" does not exist any more"}});
   if (facts.origin.source == DriveSource::Found)
-    return fitted(plus(subject(facts), {{", which is gone (unplugged?): run volstamp --drives"}}));
-  return fitted(plus(subject(facts), {{", which does not exist"}}));
+    return plus(subject(facts), {{", which is gone (unplugged?): run volstamp --drives"}});
+  return plus(subject(facts), {{", which does not exist"}});
 }
 
-std::string notADiskCause(const DriveFacts& facts) {
+Pieces notADiskCause(const DriveFacts& facts) {
   // Only the program itself takes a folder, as a stack of images.
-  if (facts.isFolder) return fitted(plus(subject(facts), {{", a folder, not an image"}}));
-  return fitted(plus(subject(facts), {{", not an image or a block device"}}));
+  if (facts.isFolder) return plus(subject(facts), {{", a folder, not an image"}});
+  return plus(subject(facts), {{", not an image or a block device"}});
 }
 
-std::string stackEmptyCause(const DriveFacts& facts) {
+Pieces stackEmptyCause(const DriveFacts& facts) {
   const std::string drive = std::string("Drive ") + facts.letter;
   const std::string done = facts.origin.stackCount > 0
                                ? "all " + std::to_string(facts.origin.stackCount) + " images of its stack are done"
                                : "its stack of images has run out";
-  return drive + " is empty: " + done + "; Shift+F4 puts one back";
+  return {{drive + " is empty: " + done + "; Shift+F4 puts one back"}};
 }
 
 std::string stepWord(DiskStep step, DiskAccess access) {
@@ -107,46 +151,45 @@ std::string stepWord(DiskStep step, DiskAccess access) {
   return "";
 }
 
-std::string busyCause(const DriveFacts& facts) {
+Pieces busyCause(const DriveFacts& facts) {
   const Piece device = path(*facts.path);
+  // The command to run is never cut.
   if (!facts.mountPoints.empty())
-    // The command to run is never cut.
-    return fitted({device, {" is mounted on "}, path(facts.mountPoints.front()),
-                   {": run udisksctl unmount -b " + printable(*facts.path)}});
-  return fitted({device, {" is in use by another program"}});
+    return {device, {" is mounted on "}, path(facts.mountPoints.front()),
+            {": run udisksctl unmount -b " + printable(*facts.path)}};
+  return {device, {" is in use by another program"}};
 }
 
-std::string causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& disk) {
+Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& disk) {
   if (disk.trouble == DiskTrouble::StackEmpty) return stackEmptyCause(facts);
-  if (!facts.path) return "";
+  if (!facts.path) return {};
   const Piece device = path(*facts.path);
   switch (disk.trouble) {
     case DiskTrouble::Missing: return missingCause(facts, disk.number == err::DeviceUnavailable);
     case DiskTrouble::NotADisk: return notADiskCause(facts);
     case DiskTrouble::NoSuchDevice:
-      return fitted({device, {": no such device (is the drive plugged in?); run volstamp --drives"}});
-    case DiskTrouble::NoDisk: return fitted({device, {": no disk in the drive"}});
+      return {device, {": no such device (is the drive plugged in?); run volstamp --drives"}};
+    case DiskTrouble::NoDisk: return {device, {": no disk in the drive"}};
     case DiskTrouble::StackEmpty: break;
     case DiskTrouble::NoPermission:
-      return fitted({device, {": permission denied for " + facts.user},
-                     {facts.isBlockDevice ? ": see PERMISSIONS in volstamp(1)" : ""}});
-    case DiskTrouble::WriteBits: return fitted({device, {" has no write bits: chmod u+w to label it"}});
+      return {device, {": permission denied for " + facts.user},
+              {facts.isBlockDevice ? ": see PERMISSIONS in volstamp(1)" : ""}};
+    case DiskTrouble::WriteBits: return {device, {" has no write bits (chmod u+w)"}};
     case DiskTrouble::ReadOnly:
-      return fitted({device, {facts.isBlockDevice ? " is read-only: is the disk's write-protect tab set?"
-                                                  : " is on a file system mounted read-only"}});
+      return {device, {facts.isBlockDevice ? " is read-only: is the disk's write-protect tab set?"
+                                           : " is on a file system mounted read-only"}};
     case DiskTrouble::Busy: return busyCause(facts);
     case DiskTrouble::Locked:
-      return fitted({device, {access == DiskAccess::Reading ? " is locked by a program writing it"
-                                                            : " is locked by another program"}});
-    case DiskTrouble::EndsEarly: return fitted({device, {" is shorter than its file system says"}});
-    case DiskTrouble::WrongMedium: return fitted({device, {": the drive cannot read this kind of disk"}});
+      return {device,
+              {access == DiskAccess::Reading ? " is locked by a program writing it" : " is locked by another program"}};
+    case DiskTrouble::EndsEarly: return {device, {" is shorter than its file system says"}};
+    case DiskTrouble::WrongMedium: return {device, {": the drive cannot read this kind of disk"}};
     case DiskTrouble::IoError:
-      return fitted({device, {": " + std::string(std::strerror(disk.systemError)) + " while " + stepWord(disk.step, access)},
-                     {" (a damaged disk?)"}});
-    case DiskTrouble::Mismatch:
-      return fitted({device, {": the label read back differs (a worn disk?)"}});
+      return {device, {": " + std::string(std::strerror(disk.systemError)) + " while " + stepWord(disk.step, access)},
+              {" (a damaged disk?)"}};
+    case DiskTrouble::Mismatch: return {device, {": the label read back differs (a worn disk?)"}};
   }
-  return "";
+  return {};
 }
 
 DosError errorOf(const DiskFailure& disk) {
@@ -231,36 +274,38 @@ DriveFacts lookUpDriveFacts(char letter) {
 }
 
 std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, DiskAccess access, const Failure& failure,
-                                                     const DiskFailure* disk) {
+                                                     const DiskFailure* disk, CauseLayout layout) {
   DriveFailureReport report;
   report.access = access;
+  Pieces cause;
   if (disk) {
     report.error = errorOf(*disk);
     report.access = accessOf(disk->step, access);
-    report.cause = causeOf(facts, access, *disk);
-    return report;
+    cause = causeOf(facts, access, *disk);
+  } else {
+    const std::string nothing = std::string("Drive ") + facts.letter + " stands for nothing: ";
+    switch (failure.number) {
+      case err::DeviceUnavailable:
+        report.error = DosError::InvalidDrive;
+        // The drive stands for nothing: the user said so, with an empty text.
+        if (!facts.path && facts.origin.source == DriveSource::Environment)
+          cause = {{nothing + variableOf(facts.letter) + " is empty"}};
+        else if (!facts.path && facts.origin.source == DriveSource::CommandLine)
+          cause = {{nothing + optionOf(facts.letter) + " was given an empty PATH"}};
+        break;
+      case err::DiskMediaError:
+        report.error = DosError::GeneralFailure;
+        if (facts.path) cause = {path(*facts.path), {" holds no FAT file system: is it formatted?"}};
+        break;
+      case err::DiskNotReady: report.error = DosError::NotReady; break;
+      case err::PermissionDenied: report.error = DosError::WriteProtect; break;
+      case err::DeviceFault: report.error = DosError::WriteFault; break;
+      case err::DeviceIoError: report.error = DosError::GeneralFailure; break;
+      default: return std::nullopt;
+    }
   }
-  switch (failure.number) {
-    case err::DeviceUnavailable:
-      report.error = DosError::InvalidDrive;
-      // The drive stands for nothing: the user said so, with an empty text.
-      if (!facts.path && facts.origin.source == DriveSource::Environment)
-        report.cause = std::string("Drive ") + facts.letter + " stands for nothing: " + variableOf(facts.letter) +
-                       " is empty";
-      else if (!facts.path && facts.origin.source == DriveSource::CommandLine)
-        report.cause = std::string("Drive ") + facts.letter + " stands for nothing: " + optionOf(facts.letter) +
-                       " was given an empty PATH";
-      return report;
-    case err::DiskMediaError:
-      report.error = DosError::GeneralFailure;
-      if (facts.path) report.cause = fitted({path(*facts.path), {" holds no FAT file system (unformatted?)"}});
-      return report;
-    case err::DiskNotReady: report.error = DosError::NotReady; return report;
-    case err::PermissionDenied: report.error = DosError::WriteProtect; return report;
-    case err::DeviceFault: report.error = DosError::WriteFault; return report;
-    case err::DeviceIoError: report.error = DosError::GeneralFailure; return report;
-    default: return std::nullopt;
-  }
+  if (!cause.empty()) report.cause = laidOut(cause, layout);
+  return report;
 }
 
 std::string elideMiddle(const std::string& text, std::size_t width) {

@@ -57,20 +57,16 @@ struct DriveFacts {
 DriveFacts lookUpDriveFacts(char letter);
 
 struct DriveFailureReport {
-  Text cause;  // one line, at most kCauseWidth columns when it can be; "" for none
+  Text cause;  // the cause in the rows of its layout, joined by CR LF; "" for none
   DosError error = DosError::GeneralFailure;
   DiskAccess access = DiskAccess::Reading;  // the word of the message
 };
-
-// Lines fit an 80-column screen with a column to spare: a long path is cut
-// in the middle ("/home/u/flo...isk0042.img").
-inline constexpr std::size_t kCauseWidth = 79;
 
 // The report of a failure met by an operation that `access`es the drive;
 // `disk` is the same failure when it is a DiskFailure. nullopt for
 // failures that are not the drive's (a full root directory, a bad label).
 std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, DiskAccess access, const Failure& failure,
-                                                     const DiskFailure* disk);
+                                                     const DiskFailure* disk, CauseLayout layout);
 
 // "/home/u/flo...isk0042.img": at most `width` characters, the middle left
 // out; the end, which names the file, is kept longer than the start.

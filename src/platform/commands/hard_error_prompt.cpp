@@ -173,8 +173,9 @@ namespace {
 // The outcome, or nullopt for Retry; a failure that is not the drive's
 // propagates.
 std::optional<DiskOutcome> answerFailure(const TerminalPort& terminal, char drive, DiskAccess access,
-                                         const Failure& failure, const DiskFailure* disk, Text& shownCause) {
-  const auto report = reportDriveFailure(lookUpDriveFacts(drive), access, failure, disk);
+                                         CauseLayout layout, const Failure& failure, const DiskFailure* disk,
+                                         Text& shownCause) {
+  const auto report = reportDriveFailure(lookUpDriveFacts(drive), access, failure, disk, layout);
   if (!report) throw;
   if (!report->cause.empty() && report->cause != shownCause) writeAll(terminal.output, report->cause + lineEnd);
   shownCause = report->cause;
@@ -190,7 +191,7 @@ std::optional<DiskOutcome> answerFailure(const TerminalPort& terminal, char driv
 }  // namespace
 
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation) {
+                                 const std::function<void()>& operation, CauseLayout layout) {
   Text shownCause;
   for (;;) {
     std::optional<DiskOutcome> outcome;
@@ -198,9 +199,9 @@ DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskA
       operation();
       return DiskOutcome::Done;
     } catch (const DiskFailure& failure) {
-      outcome = answerFailure(terminal, drive, access, failure, &failure, shownCause);
+      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, shownCause);
     } catch (const Failure& failure) {
-      outcome = answerFailure(terminal, drive, access, failure, nullptr, shownCause);
+      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, shownCause);
     }
     if (outcome) return *outcome;
   }

@@ -101,7 +101,7 @@ TEST(DriveFailureReport, TheCauseAndDosMessageOfEachFailure) {
       {"locked by another program", image(), A::Writing, diskFailure(T::Locked), 0,
        "/home/u/disk.img is locked by another program", "Lock violation writing drive A"},
       {"image without write bits", image(), A::Writing, diskFailure(T::WriteBits), 0,
-       "/home/u/disk.img has no write bits: chmod u+w to label it", "Write protect error writing drive A"},
+       "/home/u/disk.img has no write bits (chmod u+w)", "Write protect error writing drive A"},
       {"write-protected disk", device(), A::Writing, diskFailure(T::ReadOnly), 0,
        "/dev/sdb is read-only: is the disk's write-protect tab set?", "Write protect error writing drive A"},
       {"image on a read-only file system", image(), A::Writing, errnoFailure(EROFS), 0,
@@ -129,7 +129,7 @@ TEST(DriveFailureReport, TheCauseAndDosMessageOfEachFailure) {
        err::DeviceUnavailable, "Drive A stands for nothing: -a was given an empty PATH",
        "Invalid drive specification"},
       {"not a FAT disk", image(), A::Reading, std::nullopt, err::DiskMediaError,
-       "/home/u/disk.img holds no FAT file system (unformatted?)", "General failure reading drive A"},
+       "/home/u/disk.img holds no FAT file system: is it formatted?", "General failure reading drive A"},
       {"hostile names are shown harmless", withMount(device("/dev/sd\x1b" "c"), "/m\x07\x9b"), A::Writing,
        errnoFailure(EBUSY), 0, "/dev/sd\\x1bc is mounted on /m\\x07\\x9b: run udisksctl unmount -b /dev/sd\\x1bc",
        "Sharing violation writing drive A"},
@@ -137,17 +137,52 @@ TEST(DriveFailureReport, TheCauseAndDosMessageOfEachFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Failure plain{c.disk ? c.disk->number : c.number};
-    const auto report = reportDriveFailure(c.facts, c.access, c.disk ? *c.disk : plain, c.disk ? &*c.disk : nullptr);
+    const auto report =
+        reportDriveFailure(c.facts, c.access, c.disk ? *c.disk : plain, c.disk ? &*c.disk : nullptr, kVolLayout);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->cause, c.cause);
     EXPECT_EQ(dosErrorMessage(report->error, report->access, c.facts.letter), c.message);
-    EXPECT_LE(report->cause.size(), kCauseWidth);
+    EXPECT_LE(report->cause.size(), kVolLayout.width);
+
+    // LABEL.COM's rows are 61 columns wide: the same words in two rows.
+    const auto rows =
+        reportDriveFailure(c.facts, c.access, c.disk ? *c.disk : plain, c.disk ? &*c.disk : nullptr, kLabelCommandLayout);
+    ASSERT_TRUE(rows);
+    const std::size_t lineEnd = rows->cause.find("\r\n");
+    EXPECT_EQ(rows->cause.find("\r\n", lineEnd == std::string::npos ? lineEnd : lineEnd + 2), std::string::npos);
+    EXPECT_LE(rows->cause.substr(0, lineEnd).size(), kLabelCommandLayout.width) << rows->cause;
+    if (lineEnd != std::string::npos) {
+      EXPECT_LE(rows->cause.size() - lineEnd - 2, kLabelCommandLayout.width) << rows->cause;
+      EXPECT_EQ(rows->cause.substr(0, lineEnd) + " " + rows->cause.substr(lineEnd + 2), c.cause);
+    } else {
+      EXPECT_EQ(rows->cause, c.cause);
+    }
   }
+}
+
+// Two rows break where the sentence does, after a comma, colon or semicolon
+// that leaves the rest a row; else after a blank.
+TEST(DriveFailureReport, LabelCommandRowsBreakBetweenClauses) {
+  const DiskFailure missing = errnoFailure(ENOENT, DiskStep::Open, true);
+  const auto report = reportDriveFailure(factsOf('A', DriveSource::Default, "/dev/fd0"), DiskAccess::Writing, missing,
+                                         &missing, kLabelCommandLayout);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->cause, "Drive A: /dev/fd0 does not exist;\r\nset VOLSTAMP_DRIVE_A or run volstamp --drives");
+  // A path too long for two rows is cut.
+  const std::string deep = "/home/u/" + std::string(200, 'd') + "/disk.img";
+  const DiskFailure gone = errnoFailure(ENOENT);
+  const auto cut = reportDriveFailure(image(deep), DiskAccess::Writing, gone, &gone, kLabelCommandLayout);
+  ASSERT_TRUE(cut);
+  const std::size_t lineEnd = cut->cause.find("\r\n");
+  ASSERT_NE(lineEnd, std::string::npos) << cut->cause;
+  EXPECT_LE(lineEnd, kLabelCommandLayout.width);
+  EXPECT_LE(cut->cause.size() - lineEnd - 2, kLabelCommandLayout.width) << cut->cause;
+  EXPECT_NE(cut->cause.find("ddd/disk.img,\r\nwhich does not exist"), std::string::npos) << cut->cause;
 }
 
 TEST(DriveFailureReport, FailuresThatAreNotTheDrivesHaveNoReport) {
   for (int number : {err::TooManyFiles, err::DiskFull, err::BadFileName, err::OutOfMemory})
-    EXPECT_FALSE(reportDriveFailure(image(), DiskAccess::Writing, Failure{number}, nullptr)) << number;
+    EXPECT_FALSE(reportDriveFailure(image(), DiskAccess::Writing, Failure{number}, nullptr, kVolLayout)) << number;
 }
 
 // A long path is cut in the middle so that the line keeps to one row of the
@@ -155,9 +190,10 @@ TEST(DriveFailureReport, FailuresThatAreNotTheDrivesHaveNoReport) {
 TEST(DriveFailureReport, LongPathsAreCutToFitOneRow) {
   const std::string folder = "/home/u/" + std::string(80, 'f');
   const DiskFailure missing = errnoFailure(ENOENT), busy = errnoFailure(EBUSY);
-  const auto report = reportDriveFailure(image(folder + "/disk0042.img"), DiskAccess::Writing, missing, &missing);
+  const auto report =
+      reportDriveFailure(image(folder + "/disk0042.img"), DiskAccess::Writing, missing, &missing, kVolLayout);
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->cause.size(), kCauseWidth);
+  EXPECT_EQ(report->cause.size(), kVolLayout.width);
   EXPECT_EQ(report->cause.rfind("VOLSTAMP_DRIVE_A names /home/", 0), 0u) << report->cause;
   EXPECT_NE(report->cause.find("..."), std::string::npos) << report->cause;
   EXPECT_NE(report->cause.find("ffff/disk0042.img, which does not exist"), std::string::npos) << report->cause;
@@ -165,12 +201,12 @@ TEST(DriveFailureReport, LongPathsAreCutToFitOneRow) {
   // Two paths share the cut; the command to run is left whole.
   const std::string byId = "/dev/disk/by-id/usb-TEAC_FD-05PUB_" + std::string(10, '0');
   const auto mounted = reportDriveFailure(withMount(device(byId), "/media/u/" + std::string(40, 'm')),
-                                          DiskAccess::Writing, busy, &busy);
+                                          DiskAccess::Writing, busy, &busy, kVolLayout);
   ASSERT_TRUE(mounted);
   EXPECT_EQ(mounted->cause.rfind("/dev/di...", 0), 0u) << mounted->cause;
   EXPECT_NE(mounted->cause.find(" is mounted on /media/..."), std::string::npos) << mounted->cause;
-  EXPECT_NE(mounted->cause.find("mmm: run udisksctl unmount -b " + byId), std::string::npos)
-      << mounted->cause;
+  EXPECT_NE(mounted->cause.find("mmm:\r\nrun udisksctl unmount -b " + byId), std::string::npos)
+      << "too long for a row: the rest in the next" << mounted->cause;
 
   EXPECT_EQ(elideMiddle("/home/u/floppies/disk0042.img", 29), "/home/u/floppies/disk0042.img");
   EXPECT_EQ(elideMiddle("/home/u/floppies/disk0042.img", 20), "/home...disk0042.img");

@@ -46,7 +46,8 @@ class HardErrorRetries : public ::testing::Test {
     EXPECT_EQ(::write(keys_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     ::close(keys_[1]);
     keys_[1] = -1;
-    return withHardErrorRetries(TerminalPort{keys_[0], said_[1]}, 'A', DiskAccess::Writing, operation);
+    return withHardErrorRetries(TerminalPort{keys_[0], said_[1]}, 'A', DiskAccess::Writing, operation,
+                                kLabelCommandLayout);
   }
   std::string said() {
     std::string text;
@@ -82,7 +83,7 @@ TEST_F(HardErrorRetries, ADataErrorThenRetryOnceTheFaultIsGone) {
   EXPECT_EQ(outcome, DiskOutcome::Done);
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(said(),
-            "/srv/floppies/a.img: the label read back differs (a worn disk?)\r\n"
+            "/srv/floppies/a.img:\r\nthe label read back differs (a worn disk?)\r\n"
             "Data error writing drive A\r\n"
             "Abort, Retry, Fail?R\r\n");
   MemoryBlockDevice medium(disk.medium());
@@ -108,9 +109,11 @@ TEST_F(HardErrorRetries, TheCauseIsSaidWhenItChanges) {
 // that is not the drive's passes through untouched.
 TEST_F(HardErrorRetries, NoQuestionForADriveThatDoesNotExistAndNoneForOtherFailures) {
   EXPECT_EQ(run("R", [] { raiseError(diskFailure(DiskTrouble::NotADisk)); }), DiskOutcome::InvalidDrive);
-  EXPECT_EQ(said(), "Drive A is /srv/floppies/a.img (-a), not an image or a block device\r\nInvalid drive specification\r\n");
+  EXPECT_EQ(said(), "Drive A is /srv/floppies/a.img (-a),\r\nnot an image or a block device\r\n"
+                    "Invalid drive specification\r\n");
   try {
-    withHardErrorRetries(TerminalPort{-1, -1}, 'A', DiskAccess::Writing, [] { raiseError(err::TooManyFiles); });
+    withHardErrorRetries(TerminalPort{-1, -1}, 'A', DiskAccess::Writing, [] { raiseError(err::TooManyFiles); },
+                         kLabelCommandLayout);
     ADD_FAILURE() << "the failure did not pass through";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, err::TooManyFiles);

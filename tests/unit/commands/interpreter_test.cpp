@@ -236,8 +236,12 @@ class Interpreter : public ::testing::Test {
     return {"VOLSTAMP_DRIVE_A=" + image_.string(), "VOLSTAMP_DRIVE_B=", "PATH=" + (dir_ / "bin").string()};
   }
 
-  // The cause line of drive A's image when it is missing.
+  // The cause line of drive A's image when it is missing: one row for VOL,
+  // two of 61 columns for LABEL.COM.
   std::string missingImage() const { return "VOLSTAMP_DRIVE_A names " + image_.string() + ", which does not exist\r\n"; }
+  std::string missingImageInRows() const {
+    return "VOLSTAMP_DRIVE_A names " + image_.string() + ",\r\nwhich does not exist\r\n";
+  }
 
   Child interpreter(const std::string& tail) const {
     return Child({interpreterPath, tail}, environment(), dir_.string());
@@ -473,7 +477,7 @@ TEST_F(Interpreter, WriteProtectedDiskAsksAndFailEndsWithoutWriting) {
   session.send("x");  // not an answer: ignored
   session.send("F");
   EXPECT_NE(session.finish(), 0);
-  EXPECT_EQ(session.output(), image_.string() + " has no write bits: chmod u+w to label it\r\n"
+  EXPECT_EQ(session.output(), image_.string() + " has no write bits (chmod u+w)\r\n"
                               "Write protect error writing drive A\r\nAbort, Retry, Fail?F\r\n");
   EXPECT_EQ(readFile(image_), before);
 }
@@ -498,7 +502,7 @@ TEST_F(Interpreter, BreakAtTheQuestionIsAbortAndTheEndOfFileCharacterIsFail) {
     else
       session.send(c.how);
     EXPECT_NE(session.finish(), 0);
-    EXPECT_EQ(session.output(), image_.string() + " has no write bits: chmod u+w to label it\r\n"
+    EXPECT_EQ(session.output(), image_.string() + " has no write bits (chmod u+w)\r\n"
                                 "Write protect error writing drive A\r\nAbort, Retry, Fail?" + c.answer);
     EXPECT_EQ(mlabel(), " Volume label is OLD");
   }
@@ -546,7 +550,7 @@ TEST_F(Interpreter, AbortAndEndOfInputEndTheQuestionNonZero) {
   const ChildResult label = run("/C LABEL.COM A:NAME exit", "zR");
   EXPECT_NE(label.status, 0);
   // The Retry meets the same cause: only DOS's message and question again.
-  EXPECT_EQ(label.output, missingImage() +
+  EXPECT_EQ(label.output, missingImageInRows() +
                               "Not ready writing drive A\r\nAbort, Retry, Fail?R\r\n"
                               "Not ready writing drive A\r\nAbort, Retry, Fail?\r\n");
 }
@@ -555,7 +559,7 @@ TEST_F(Interpreter, UnformattedDiskIsAGeneralFailure) {
   writeFile(image_, std::string(1474560, '\0'));
   const ChildResult vol = run("/C VOL A:", "F");
   EXPECT_NE(vol.status, 0);
-  EXPECT_EQ(vol.output, image_.string() + " holds no FAT file system (unformatted?)\r\n"
+  EXPECT_EQ(vol.output, image_.string() + " holds no FAT file system: is it formatted?\r\n"
                         "General failure reading drive A\r\nAbort, Retry, Fail?F\r\n");
 }
 
