@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
   // blanks the command's rows when the command ends. Such messages wait for
   // a key, so the user sees that this disk got no label.
   try {
-    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing,
-                                 [&] { writeVolumeLabel(drive, checked.label); })) {
+    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing, [&] { writeVolumeLabel(drive, checked.label); },
+                                 kLabelCommandLayout)) {
       case DiskOutcome::Done:
         return 0;
       case DiskOutcome::Declined:
