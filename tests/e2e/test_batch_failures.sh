@@ -25,7 +25,7 @@ expected_out=(
   "disk5.img 00000000503 ok" "disk6.img 00000000504 ok"
   "disk7.img 00000000505 failed: not a FAT disk"
   "disk8.img 00000000505 ok" "disk9.img 00000000506 ok"
-  "disk10.img 00000000507 failed: write-protected or in use"
+  "disk10.img 00000000507 failed: write-protected"
   "disk11.img 00000000507 ok" "disk12.img 00000000508 ok"
   "volstamp: 9 of 12 labeled (00000000500 to 00000000508), 3 failed; LASTVOL.NUM holds 00000000509"
 )
@@ -55,7 +55,7 @@ record_lines | sed -n '4p;7p;10p' >"$WORK/failed.lines"
 expected=(
   '"A","'"$WORK"'/stack/disk4.img","","","00000000503","not a FAT disk"'
   '"A","'"$WORK"'/stack/disk7.img","","","00000000505","not a FAT disk"'
-  "$(record_line "$WORK/stack/disk10.img" '"KEEP"' 00000000507 "write-protected or in use")"
+  "$(record_line "$WORK/stack/disk10.img" '"KEEP"' 00000000507 "write-protected")"
 )
 diff <(printf '%s\n' "${expected[@]}") "$WORK/failed.lines" >&2 || fail "record lines of the failed images"
 [[ $(record_lines | wc -l) == 12 ]] || fail "record: $(record_lines | wc -l) lines"

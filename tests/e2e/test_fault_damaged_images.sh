@@ -57,8 +57,10 @@ e2e_wait_for "Continuing Label Sequence With 00000000001"
 # Truncated: the boot sector names more sectors than the image holds.
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_expect_at 14 1 "General failure writing drive A"
-e2e_expect_at 15 1 "Abort, Retry, Fail?"
+e2e_expect_at 14 1 "$WORK/drive-a holds no FAT file system:"
+e2e_expect_at 15 1 "is it formatted?"
+e2e_expect_at 16 1 "General failure writing drive A"
+e2e_expect_at 17 1 "Abort, Retry, Fail?"
 e2e_keys F
 e2e_wait_for "Continuing Label Sequence With 00000000002"
 unchanged truncated
@@ -114,8 +116,9 @@ e2e_keys V
 e2e_wait_for "Bad Disk In Drive A Change And Press Enter"
 faults_expect_prompt "Bad Disk In Drive A Change And Press Enter "
 faults_press_until_shows Enter "General failure reading drive A"
-e2e_expect_at 17 1 "General failure reading drive A"
-e2e_expect_at 18 1 "Abort, Retry, Fail?"
+e2e_expect_at 17 1 "$WORK/drive-a holds no FAT file system: is it formatted?"
+e2e_expect_at 18 1 "General failure reading drive A"
+e2e_expect_at 19 1 "Abort, Retry, Fail?"
 e2e_keys F
 e2e_wait_for ">  NO LABEL <"
 unchanged truncated

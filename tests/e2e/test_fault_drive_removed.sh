@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The drive's image taken away between two labels: LABEL.COM asks "Not ready
-# writing drive A" / "Abort, Retry, Fail?"; with the image back, "R" writes
-# the label. The disk view of a missing image shows the "Please Insert Disk"
-# prompt, then the interpreter's VOL asks too; "F" leaves "NO LABEL".
+# The drive's image taken away between two labels: LABEL.COM says that the
+# image does not exist, then asks "Not ready writing drive A" / "Abort,
+# Retry, Fail?"; with the image back, "R" writes the label. The disk view of
+# a missing image shows the "Please Insert Disk" prompt, then the
+# interpreter's VOL asks too; "F" leaves "NO LABEL".
 source "$(dirname "$0")/faults_lib.sh" "$1"
 
 e2e_image A.img
@@ -23,15 +24,19 @@ mv "$WORK/A.img" "$WORK/A.out"
 cp "$WORK/A.out" "$WORK/A.before"
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_expect_at 14 1 "Not ready writing drive A"
-e2e_expect_at 15 1 "Abort, Retry, Fail?"
-e2e_expect_at 13 20 "Continuing Label Sequence With 00000000002"
-[[ ! -e "$WORK/A.img" ]] || fail "an image was made where the drive was empty"
-# A retry with the drive still empty asks again.
-e2e_keys R
-e2e_wait_for "Abort, Retry, Fail?R"
+e2e_expect_at 14 1 "VOLSTAMP_DRIVE_A names $WORK/A.img,"
+e2e_expect_at 15 1 "which does not exist"
 e2e_expect_at 16 1 "Not ready writing drive A"
 e2e_expect_at 17 1 "Abort, Retry, Fail?"
+e2e_expect_at 13 20 "Continuing Label Sequence With 00000000002"
+[[ ! -e "$WORK/A.img" ]] || fail "an image was made where the drive was empty"
+# A retry with the drive still empty asks again; the cause is the same and
+# is not said twice, so the second question still fits in rows 14 to 19.
+e2e_keys R
+e2e_wait_for "Abort, Retry, Fail?R"
+e2e_expect_at 18 1 "Not ready writing drive A"
+e2e_expect_at 19 1 "Abort, Retry, Fail?"
+e2e_expect_at 21 24 "[C] Continue Action"
 cmp -s "$WORK/A.out" "$WORK/A.before" || fail "the removed image changed"
 
 # The disk is back: "R" writes the label, the beep follows, the next number.
@@ -53,8 +58,9 @@ faults_expect_prompt "$PROMPT_INSERT_DISK"
 e2e_expect_at 5 30 "VIEW LABELS AND FILES"
 # After the prompt, VOL runs all the same and asks from row 17.
 faults_press_until_shows Enter "Not ready reading drive A"
-e2e_expect_at 17 1 "Not ready reading drive A"
-e2e_expect_at 18 1 "Abort, Retry, Fail?"
+e2e_expect_at 17 1 "VOLSTAMP_DRIVE_A names $WORK/A.img, which does not exist"
+e2e_expect_at 18 1 "Not ready reading drive A"
+e2e_expect_at 19 1 "Abort, Retry, Fail?"
 faults_expect_prompt_blanked 54
 e2e_keys F
 e2e_wait_for "NO LABEL"

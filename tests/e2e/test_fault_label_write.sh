@@ -88,7 +88,8 @@ start_slowed_writer "$NEW" "$LIBEXEC/LABEL.COM" "A:$NEW" exit
 kill -STOP "$LABELER"
 e2e_start "$LIBEXEC/LABEL.COM A:00000000077 exit"
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_shows "Write protect error writing drive A" || fail "the busy disk's question names no cause"
+e2e_shows "$WORK/A.img is locked by another program" || fail "the busy disk's question names no cause"
+e2e_shows "Lock violation writing drive A" || fail "the busy disk's question is not DOS's"
 e2e_keys F
 status=$(e2e_status)
 [[ $status != 0 ]] || fail "the second writer on a terminal exited 0"

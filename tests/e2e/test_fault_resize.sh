@@ -37,8 +37,9 @@ chmod a-w "$WORK/A.img"
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
 shrink_and_restore
-e2e_expect_at 14 1 "Write protect error writing drive A"
-e2e_expect_at 15 1 "Abort, Retry, Fail?"
+e2e_expect_at 14 1 "$WORK/A.img has no write bits (chmod u+w)"
+e2e_expect_at 15 1 "Write protect error writing drive A"
+e2e_expect_at 16 1 "Abort, Retry, Fail?"
 chmod u+w "$WORK/A.img"
 e2e_keys R
 e2e_wait_for "Continuing Label Sequence With 00000000003"

@@ -53,7 +53,7 @@ e2e_expect_labels stack disk1.img 00000000001 disk2.img 00000000002 disk3.img 00
 # empty drive did not get included.
 diff <(printf '%s\n' "$WORK/stack/disk1.img 00000000001 ok" "$WORK/stack/disk2.img 00000000002 ok" \
   "$WORK/stack/disk3.img 00000000003 ok" "$WORK/stack/disk10.img 00000000004 ok" \
-  "$WORK/stack 00000000005 not ready (no image left in the stack), declined at the question") \
+  "$WORK/stack 00000000005 not ready (no image left in the stack), declined at the question (Fail)") \
   <(tail -n +2 "$WORK/VOLSTAMP.CSV" | awk -F'","' '{ print $3, $6, substr($7, 1, length($7) - 1) }') >&2 ||
   fail "record of the labels written"
 echo "stack labeling: ok"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A write-protected image (its write bits taken away): LABEL.COM asks
-# "Abort, Retry, Fail?" on the screen; the image is made writable and "R"
-# writes the label.
+# A write-protected image (its write bits taken away): LABEL.COM names the
+# cause, then asks "Abort, Retry, Fail?" on the screen; the image is made
+# writable and "R" writes the label.
 source "$(dirname "$0")/lib.sh" "$1"
 
 e2e_image A.img
@@ -14,8 +14,9 @@ e2e_keys S
 e2e_wait_for "Continuing Label Sequence With 00000000001"
 e2e_keys C
 e2e_wait_for "Abort, Retry, Fail?"
-e2e_expect_at 14 1 "Write protect error writing drive A"
-e2e_expect_at 15 1 "Abort, Retry, Fail?"
+e2e_expect_at 14 1 "$WORK/A.img has no write bits (chmod u+w)"
+e2e_expect_at 15 1 "Write protect error writing drive A"
+e2e_expect_at 16 1 "Abort, Retry, Fail?"
 e2e_expect_label "$WORK/A.img" ""
 
 chmod u+w "$WORK/A.img"

@@ -67,6 +67,10 @@ void MachineTree::addBlockDevice(const BlockDeviceSpec& spec) {
   writeFile(blockDir + "/size", std::to_string(spec.sectors) + "\n");
   writeFile(blockDir + "/removable", spec.removable ? "1\n" : "0\n");
   writeFile(blockDir + "/ro", spec.readOnly ? "1\n" : "0\n");
+  // /sys/dev/block/MAJOR:MINOR, the way from a device number to the disk.
+  fs::create_directories(root() + "/sys/dev/block");
+  fs::create_directory_symlink("../../devices/" + devicePath + "/block/" + spec.name,
+                               root() + "/sys/dev/block/" + spec.dev);
 }
 
 void MachineTree::addControllerFloppy(const std::string& name, const std::string& dev) {

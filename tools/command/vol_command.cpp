@@ -40,7 +40,7 @@ int runVol(const std::vector<Text>& arguments, const TerminalPort& terminal) {
   VolumeIdentity identity;
   try {
     const DiskOutcome read = withHardErrorRetries(terminal, drive, DiskAccess::Reading,
-                                                  [&] { identity = readVolumeIdentity(drive); });
+                                                  [&] { identity = readVolumeIdentity(drive); }, kVolLayout);
     if (read != DiskOutcome::Done) return failureStatus;
   } catch (const Failure& failure) {
     writeAll(terminal.output, ErrorTrap::message(failure.number) + " reading drive " + Text(1, drive) + "\r\n");

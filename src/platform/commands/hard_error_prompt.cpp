@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/commands/drive_failure_report.h"
+#include "platform/disks/disk_failure.h"
 #include "platform/failure.h"
 
 namespace vs {
@@ -15,8 +17,6 @@ namespace vs {
 namespace {
 
 const char* const lineEnd = "\r\n";
-
-Text accessWord(DiskAccess access) { return access == DiskAccess::Reading ? "reading" : "writing"; }
 
 // Puts a terminal into raw mode without echo for one key, and back after.
 class RawKeyMode {
@@ -104,30 +104,6 @@ KeyRead readKey(int fd) {
 
 }  // namespace
 
-bool asksAboutFailure(int number) {
-  return number == err::DiskNotReady || number == err::PermissionDenied || number == err::DiskMediaError ||
-         number == err::DeviceFault || number == err::DeviceIoError;
-}
-
-Text hardErrorMessage(int number, DiskAccess access, char drive) {
-  const Text where = " drive " + Text(1, drive);
-  switch (number) {
-    case err::DeviceUnavailable:
-      return "Invalid drive specification";
-    case err::DiskNotReady:
-      return "Not ready " + accessWord(access) + where;
-    case err::PermissionDenied:
-      return "Write protect error writing" + where;
-    case err::DeviceFault:
-      return "Write fault error writing" + where;
-    case err::DiskMediaError:
-    case err::DeviceIoError:
-      return "General failure " + accessWord(access) + where;
-    default:
-      return "";
-  }
-}
-
 std::optional<HardErrorAction> actionForKey(char key) {
   switch (key) {
     case 'A':
@@ -189,26 +165,54 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
   }
 }
 
+namespace {
+
+// Says what went wrong, in the handler of the failure: the cause line
+// unless the same one was shown just before (a Retry that met the same
+// thing again), then DOS's message; asks unless the drive does not exist.
+// The outcome, or nullopt for Retry; a failure that is not the drive's
+// propagates.
+std::optional<DiskOutcome> answerFailure(const std::function<TerminalPort()>& openTerminal, char drive,
+                                         DiskAccess access, CauseLayout layout, const Failure& failure,
+                                         const DiskFailure* disk, Text& shownCause, HardErrorAction* answer) {
+  const auto report = reportDriveFailure(lookUpDriveFacts(drive), access, failure, disk, layout);
+  if (!report) throw;
+  const TerminalPort terminal = openTerminal();
+  if (!report->cause.empty() && report->cause != shownCause) writeAll(terminal.output, report->cause + lineEnd);
+  shownCause = report->cause;
+  const Text message = dosErrorMessage(report->error, report->access, drive);
+  if (report->error == DosError::InvalidDrive) {
+    writeAll(terminal.output, message + lineEnd);
+    return DiskOutcome::InvalidDrive;
+  }
+  const HardErrorAction action = askAbortRetryFail(terminal, message);
+  if (answer != nullptr) *answer = action;
+  if (action != HardErrorAction::Retry) return DiskOutcome::Declined;
+  return std::nullopt;
+}
+
+}  // namespace
+
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation) {
-  return withHardErrorRetries([&] { return terminal; }, drive, access, operation);
+                                 const std::function<void()>& operation, CauseLayout layout) {
+  return withHardErrorRetries([&] { return terminal; }, drive, access, operation, layout);
 }
 
 DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation) {
+                                 const std::function<void()>& operation, CauseLayout layout,
+                                 HardErrorAction* answer) {
+  Text shownCause;
   for (;;) {
+    std::optional<DiskOutcome> outcome;
     try {
       operation();
       return DiskOutcome::Done;
+    } catch (const DiskFailure& failure) {
+      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, shownCause, answer);
     } catch (const Failure& failure) {
-      if (failure.number == err::DeviceUnavailable) {
-        writeAll(terminal().output, hardErrorMessage(failure.number, access, drive) + lineEnd);
-        return DiskOutcome::InvalidDrive;
-      }
-      if (!asksAboutFailure(failure.number)) throw;
-      const Text message = hardErrorMessage(failure.number, access, drive);
-      if (askAbortRetryFail(terminal(), message) != HardErrorAction::Retry) return DiskOutcome::Declined;
+      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, shownCause, answer);
     }
+    if (outcome) return *outcome;
   }
 }
 

@@ -4,6 +4,7 @@
 // own interpreter asks it. The question and its key use the terminal, never
 // a redirected standard input or output.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -13,15 +14,6 @@ namespace vs {
 
 enum class HardErrorAction { Abort, Retry, Fail };
 enum class DiskAccess { Reading, Writing };
-
-// True for the failure numbers the user is asked about: no disk, write
-// protection, unknown media, write fault and other input/output errors.
-bool asksAboutFailure(int number);
-
-// The line that names a failure: "Not ready reading drive A",
-// "Write protect error writing drive A", ...; "Invalid drive specification"
-// for a drive that stands for nothing. "" for numbers that are neither.
-Text hardErrorMessage(int number, DiskAccess access, char drive);
 
 // The answer a key gives (either case); nullopt for keys the question ignores.
 std::optional<HardErrorAction> actionForKey(char key);
@@ -55,16 +47,39 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
 
 enum class DiskOutcome { Done, Declined, InvalidDrive };
 
+// Where the line that names a failure's cause is shown: rows of at most
+// `width` columns, at most `rows` of them when paths cut in the middle
+// ("/home/u/flo...isk0042.img") can make it so.
+struct CauseLayout {
+  std::size_t width = 79;
+  std::size_t rows = 1;
+};
+// LABEL.COM writes into the labeling screen's rows 14 to 19, of which the
+// program blanks columns 1 to 61 before each label: its lines keep to them.
+inline constexpr CauseLayout kLabelCommandLayout{61, 2};
+// VOL writes from row 17 of the disk view, over its rule: the cause takes
+// that row, the message and the question the two under it, and the view's
+// keys from row 19 on keep their places from column 24.
+inline constexpr CauseLayout kVolLayout{79, 1};
+
 // Runs a disk operation on a drive, asking after every hardware-level
-// failure and running it again on Retry. Done when it succeeded; Declined
-// after Abort or Fail; InvalidDrive for a drive that stands for nothing
-// (whose message is shown). Any other failure propagates as it is.
+// failure (no disk, write protection, refusals, unknown media, input and
+// output errors) and running it again on Retry. Each failure is named by
+// the line of its cause on this machine (not repeated when a Retry meets
+// the same cause again), laid out as `layout` says, and DOS's message, as
+// drive_failure_report.h gives them. Done when it succeeded; Declined
+// after Abort or Fail; InvalidDrive for a drive that does not exist or
+// stands for nothing (whose message is shown, no question asked). Any
+// other failure propagates as it is.
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation);
+                                 const std::function<void()>& operation, CauseLayout layout);
 // The same with the terminal asked for only when there is something to
-// say: an operation that succeeds at once never opens it.
+// say: an operation that succeeds at once never opens it. `answer`, when
+// given, gets the last answer to the question (Abort or Fail after
+// Declined).
 DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation);
+                                 const std::function<void()>& operation, CauseLayout layout,
+                                 HardErrorAction* answer = nullptr);
 
 // Keeps a message that the user must read on the screen: on a terminal it
 // asks for a key before the command ends (the program clears the command's

@@ -42,8 +42,26 @@ void readBefore(char drive, LabelWrite& write) {
 
 }  // namespace
 
-std::string labelFailureWords(int number) {
-  switch (number) {
+std::string labelFailureWords(const Failure& failure, const DiskFailure* disk) {
+  if (disk != nullptr) {
+    switch (disk->trouble) {
+      case DiskTrouble::Missing: return "not found";
+      case DiskTrouble::NotADisk: return "neither an image file nor a block device";
+      case DiskTrouble::NoSuchDevice: return "no such device";
+      case DiskTrouble::NoDisk: return "not ready (no disk)";
+      case DiskTrouble::StackEmpty: return "not ready (no image left in the stack)";
+      case DiskTrouble::NoPermission: return "permission denied";
+      case DiskTrouble::WriteBits: return "write-protected";
+      case DiskTrouble::ReadOnly: return "write-protected (read-only)";
+      case DiskTrouble::Busy: return "busy (mounted, or held by another program)";
+      case DiskTrouble::Locked: return "in use by another program";
+      case DiskTrouble::EndsEarly: return "the disk ends early";
+      case DiskTrouble::WrongMedium: return "unknown media";
+      case DiskTrouble::Mismatch: return "data error on read-back";
+      case DiskTrouble::IoError: break;
+    }
+  }
+  switch (failure.number) {
     case err::DiskNotReady: return "not ready";
     case err::PermissionDenied: return "write-protected or in use";
     case err::DeviceUnavailable: return "no such drive";
@@ -52,7 +70,7 @@ std::string labelFailureWords(int number) {
     case err::DeviceIoError: return "input/output error";
     case err::TooManyFiles: return "root directory full";
     case err::DiskFull: return "disk full";
-    default: return lowerCase(ErrorTrap::message(number));
+    default: return lowerCase(ErrorTrap::message(failure.number));
   }
 }
 
@@ -67,21 +85,29 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   write.labelWritten = request.label;
   // Each try reads the disk that is in the drive then: after Retry it may
   // be another one.
+  std::string words;
   const auto attempt = [&] {
     try {
       readBefore(request.drive, write);
       write.when = std::time(nullptr);
       writeVolumeLabel(request.drive, request.label, write.when);
+    } catch (const DiskFailure& failure) {
+      outcome.failure = failure.number;
+      words = labelFailureWords(failure, &failure);
+      throw;
     } catch (const Failure& failure) {
       outcome.failure = failure.number;
+      words = labelFailureWords(failure, nullptr);
       throw;
     }
   };
+  HardErrorAction answer = HardErrorAction::Fail;
   try {
     if (request.questions == LabelQuestions::NeverAsk) {
       attempt();
     } else {
-      switch (withHardErrorRetries(request.terminal, request.drive, DiskAccess::Writing, attempt)) {
+      switch (withHardErrorRetries(request.terminal, request.drive, DiskAccess::Writing, attempt, request.layout,
+                                   &answer)) {
         case DiskOutcome::Done:
           break;
         case DiskOutcome::Declined:
@@ -99,10 +125,10 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   }
 
   if (outcome.kind != LabelDiskOutcome::Kind::Written) {
-    outcome.result = labelFailureWords(outcome.failure);
-    if (outcome.failure == err::DiskNotReady && location && location->noDisk)
-      outcome.result += " (no image left in the stack)";
-    if (outcome.kind == LabelDiskOutcome::Kind::Declined) outcome.result += ", declined at the question";
+    outcome.result = words;
+    if (outcome.kind == LabelDiskOutcome::Kind::Declined)
+      outcome.result += answer == HardErrorAction::Abort ? ", declined at the question (Abort)"
+                                                         : ", declined at the question (Fail)";
   }
   if (request.record != nullptr) {
     write.result = outcome.result;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/commands/hard_error_prompt.h"
+#include "platform/disks/disk_failure.h"
 #include "platform/files/label_record.h"
 #include "platform/text.h"
 
@@ -27,6 +28,7 @@ struct LabelDiskRequest {
   // The terminal for the question, opened only when there is one to ask.
   std::function<TerminalPort()> terminal;
   LabelRecord* record = nullptr;  // nullptr: no record is kept
+  CauseLayout layout = kLabelCommandLayout;  // of the lines before the question
 };
 
 struct LabelDiskOutcome {
@@ -46,7 +48,8 @@ struct LabelDiskOutcome {
 LabelDiskOutcome labelDisk(const LabelDiskRequest& request);
 
 // A failure of a label write in words, for the record and a batch's lines:
-// "not ready", "write-protected or in use", "not a FAT disk", ...
-std::string labelFailureWords(int number);
+// "not ready (no disk)", "write-protected", "not a FAT disk", "data error on
+// read-back", ...; `disk` is the same failure when it is a DiskFailure.
+std::string labelFailureWords(const Failure& failure, const DiskFailure* disk);
 
 }  // namespace vs

@@ -7,70 +7,83 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/failure.h"
+#include "platform/disks/disk_failure.h"
 
 namespace vs {
 namespace {
 
-// Errors of open(2) and of reads and writes, as hardware-level failures.
-int failureForErrno(int error, bool isDefaultDevice) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return isDefaultDevice ? err::DeviceUnavailable : err::DiskNotReady;
-    case ENODEV:
-      return err::DeviceUnavailable;
-    case ENOMEDIUM:
-    case ENXIO:
-      return err::DiskNotReady;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-    case ETXTBSY:
-      return err::PermissionDenied;
-    case EMEDIUMTYPE:
-      return err::DiskMediaError;
-    default:
-      return err::DeviceIoError;
+// Reads exactly `count` bytes at `offset`; a failure names `step`.
+void readFully(int fd, std::uint64_t offset, void* into, std::size_t count, DiskStep step) {
+  auto* p = static_cast<unsigned char*>(into);
+  while (count > 0) {
+    const ssize_t n = ::pread(fd, p, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) raiseError(failureForErrno(errno, false, step));
+    if (n == 0) raiseError(diskFailure(DiskTrouble::EndsEarly, step));  // short read: the disk ends early
+    p += n;
+    offset += static_cast<std::uint64_t>(n);
+    count -= static_cast<std::size_t>(n);
   }
 }
 
 class FileBlockDevice : public BlockDevice {
  public:
-  FileBlockDevice(int fd, std::uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
-  ~FileBlockDevice() override { ::close(fd_); }
+  FileBlockDevice(int fd, std::uint64_t size, bool writable, bool isBlock)
+      : fd_(fd), size_(size), writable_(writable), isBlock_(isBlock) {}
+  ~FileBlockDevice() override {
+    ::close(fd_);
+    if (directFd_ >= 0) ::close(directFd_);
+  }
   FileBlockDevice(const FileBlockDevice&) = delete;
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
 
   std::uint64_t size() const override { return size_; }
 
   void read(std::uint64_t offset, void* into, std::size_t count) override {
-    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
-    auto* p = static_cast<unsigned char*>(into);
-    while (count > 0) {
-      const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) raiseError(failureForErrno(errno, false));
-      if (n == 0) raiseError(err::DeviceIoError);  // short read: the disk ends early
-      p += n;
-      offset += static_cast<std::uint64_t>(n);
-      count -= static_cast<std::size_t>(n);
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Read));
+    readFully(fd_, offset, into, count, DiskStep::Read);
+  }
+
+  // On a block device the kernel's cache holds what was just written; a
+  // second descriptor with O_DIRECT reads the disk itself. An image file's
+  // bytes are what its file system gives back, cache and all.
+  void readFromMedium(std::uint64_t offset, void* into, std::size_t count) override {
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Verify));
+    if (!isBlock_ || !openDirect()) {
+      readFully(fd_, offset, into, count, DiskStep::Verify);
+      return;
     }
+    // O_DIRECT wants the buffer, the offset and the length aligned to the
+    // device's logical block size.
+    int blockSize = 512;
+    if (::ioctl(fd_, BLKSSZGET, &blockSize) != 0 || blockSize < 512) blockSize = 512;
+    const auto block = static_cast<std::uint64_t>(blockSize);
+    const std::uint64_t start = offset / block * block;
+    const std::uint64_t end = (offset + count + block - 1) / block * block;
+    void* buffer = nullptr;
+    const std::size_t alignment = std::max<std::size_t>(4096, static_cast<std::size_t>(blockSize));
+    if (::posix_memalign(&buffer, alignment, static_cast<std::size_t>(end - start)) != 0)
+      raiseError(err::OutOfMemory);
+    const std::unique_ptr<void, decltype(&std::free)> owned(buffer, &std::free);
+    readFully(directFd_, start, buffer, static_cast<std::size_t>(end - start), DiskStep::Verify);
+    std::memcpy(into, static_cast<unsigned char*>(buffer) + (offset - start), count);
   }
 
   void write(std::uint64_t offset, const void* from, std::size_t count) override {
-    if (!writable_) raiseError(err::PermissionDenied);
-    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
+    if (!writable_) raiseError(diskFailure(DiskTrouble::ReadOnly, DiskStep::Write));
+    if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Write));
     const auto* p = static_cast<const unsigned char*>(from);
     while (count > 0) {
       const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) raiseError(failureForErrno(errno, false));
-      if (n == 0) raiseError(err::DeviceIoError);
+      if (n < 0) raiseError(failureForErrno(errno, false, DiskStep::Write));
+      if (n == 0) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Write));
       p += n;
       offset += static_cast<std::uint64_t>(n);
       count -= static_cast<std::size_t>(n);
@@ -83,13 +96,36 @@ class FileBlockDevice : public BlockDevice {
   // block device fdatasync is the same full flush as fsync.
   void flush() override {
     if (!writable_) return;
-    if (::fdatasync(fd_) != 0) raiseError(failureForErrno(errno, false));
+    if (::fdatasync(fd_) != 0) raiseError(failureForErrno(errno, false, DiskStep::Flush));
   }
 
  private:
+  // The same device opened again for direct reads, through /proc so that
+  // it is the very device, not whatever its path names now. False when it
+  // cannot be had; the read then goes through the cache.
+  bool openDirect() {
+    if (directFd_ >= 0) return true;
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int fd = -1;
+    do {
+      fd = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    struct stat other {};
+    if (fd >= 0 && (::fstat(fd, &other) != 0 || !S_ISBLK(other.st_mode) || other.st_rdev != own.st_rdev)) {
+      ::close(fd);
+      fd = -1;
+    }
+    directFd_ = fd;
+    return fd >= 0;
+  }
+
   int fd_;
   std::uint64_t size_;
   bool writable_;
+  bool isBlock_;
+  int directFd_ = -1;
 };
 
 // Our readers and writers of one disk take turns: a write holds the disk
@@ -105,22 +141,22 @@ void lockDisk(int fd, bool forWriting) {
   } while (locked != 0 && errno == EINTR);
   if (locked == 0 || errno != EWOULDBLOCK) return;
   ::close(fd);
-  raiseError(failureForErrno(EBUSY, false));
+  raiseError(diskFailure(DiskTrouble::Locked));
 }
 
 }  // namespace
 
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
-  if (where.noDisk) raiseError(err::DiskNotReady);
+  if (where.noDisk) raiseError(diskFailure(DiskTrouble::StackEmpty));
   const bool forWriting = access == DeviceAccess::ReadWrite;
   struct stat info {};
   if (::stat(where.path.c_str(), &info) != 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
   const bool isBlock = S_ISBLK(info.st_mode);
-  if (!isBlock && !S_ISREG(info.st_mode)) raiseError(err::DeviceUnavailable);
+  if (!isBlock && !S_ISREG(info.st_mode)) raiseError(diskFailure(DiskTrouble::NotADisk));
   // An image file without write bits is a disk with its write-protect tab
   // set; root could write it anyway, so the mode decides.
   if (forWriting && !isBlock && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-    raiseError(err::PermissionDenied);
+    raiseError(diskFailure(DiskTrouble::WriteBits));
 
   int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   // O_EXCL on a block device fails with EBUSY while it is mounted.
@@ -137,7 +173,7 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
     int readOnly = 0;
     if (forWriting && ::ioctl(fd, BLKROGET, &readOnly) == 0 && readOnly != 0) {
       ::close(fd);
-      raiseError(err::PermissionDenied);
+      raiseError(diskFailure(DiskTrouble::ReadOnly));
     }
     std::uint64_t bytes = 0;
     if (::ioctl(fd, BLKGETSIZE64, &bytes) != 0) {
@@ -145,9 +181,14 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
       ::close(fd);
       raiseError(failureForErrno(error, false));
     }
+    // A drive without a disk can open and have no medium at all.
+    if (bytes == 0) {
+      ::close(fd);
+      raiseError(diskFailure(DiskTrouble::NoDisk));
+    }
     size = bytes;
   }
-  return std::make_unique<FileBlockDevice>(fd, size, forWriting);
+  return std::make_unique<FileBlockDevice>(fd, size, forWriting, isBlock);
 }
 
 void MemoryBlockDevice::read(std::uint64_t offset, void* into, std::size_t count) {

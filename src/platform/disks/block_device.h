@@ -4,7 +4,8 @@
 //
 // Every failure is raised as the error number of a hardware-level disk
 // failure: 68 drive unit not recognised, 71 not ready, 70 write-protected or
-// in use, 57 any other read or write failure.
+// in use, 57 any other read or write failure. Those of images and block
+// devices are DiskFailures, which also say what Linux reported.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,10 @@ class BlockDevice {
   virtual void write(std::uint64_t offset, const void* from, std::size_t count) = 0;
   // Makes every write durable (fdatasync); 57 when that fails.
   virtual void flush() = 0;
+  // Like read, but from the medium itself, past any cache that holds what
+  // was just written: what a write left on the disk. The default reads as
+  // read does, which is what an image file's page cache gives anyway.
+  virtual void readFromMedium(std::uint64_t offset, void* into, std::size_t count) { read(offset, into, count); }
 };
 
 // Where a drive's disk lives. A default device is one the program assumed

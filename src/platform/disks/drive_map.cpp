@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -50,6 +51,18 @@ void exportVariable(const std::string& name, const std::string& value) {
   if (::putenv(buffer.get()) != 0) return;
   owned[name] = std::move(buffer);
 }
+
+// The drives a command run by hand settles as the program settles a drive
+// that nothing names; the machine is searched once per process.
+const DriveAssignments& machineDrives() {
+  static const DriveAssignments chosen = [] {
+    const std::string root = systemRoot();
+    return assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"), deviceNodeExists(root, "fd1"));
+  }();
+  return chosen;
+}
+
+char upperDrive(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
 
 bool isFolder(const std::string& path) {
   struct stat info {};
@@ -150,7 +163,7 @@ void exportDrives(const DriveMap& drives) {
 }
 
 std::optional<DeviceLocation> exportedDriveLocation(char letter) {
-  const char drive = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char drive = upperDrive(letter);
   if (drive != 'A' && drive != 'B') return std::nullopt;
   const char* value = std::getenv(variableOf(drive));
   const char* fromText = std::getenv(fromVariableOf(drive).c_str());
@@ -169,13 +182,36 @@ std::optional<DeviceLocation> exportedDriveLocation(char letter) {
     // image is in the drive; run by hand, a folder is no disk (68).
     return DeviceLocation{value, false};
   }
-  // Settled as the program settles a drive that nothing names; the machine
-  // is searched once per process.
-  static const DriveAssignments chosen = [] {
-    const std::string root = systemRoot();
-    return assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"), deviceNodeExists(root, "fd1"));
-  }();
-  return (drive == 'A' ? chosen.a : chosen.b).location();
+  // Settled as the program settles a drive that nothing names.
+  return (drive == 'A' ? machineDrives().a : machineDrives().b).location();
+}
+
+DriveOrigin exportedDriveOrigin(char letter) {
+  const char drive = upperDrive(letter);
+  DriveOrigin origin;
+  if (drive != 'A' && drive != 'B') return origin;
+  const char* value = std::getenv(variableOf(drive));
+  const char* fromText = std::getenv(fromVariableOf(drive).c_str());
+  if (value != nullptr && fromText != nullptr) {
+    const std::string from(fromText);
+    std::size_t image = 0, count = 0;
+    char word[16] = {};
+    origin.source = sourceOfWord(std::string_view(from).substr(0, from.find(' '))).value_or(DriveSource::Default);
+    origin.fromProgram = true;
+    const std::size_t stackAt = from.find(" stack ");
+    if (stackAt != std::string::npos && std::sscanf(from.c_str() + stackAt, " %15s %zu %zu", word, &image, &count) == 3) {
+      origin.holdsStack = true;
+      origin.stackImage = image;
+      origin.stackCount = count;
+    }
+    return origin;
+  }
+  if (value != nullptr) {
+    origin.source = DriveSource::Environment;
+    return origin;
+  }
+  origin.source = (drive == 'A' ? machineDrives().a : machineDrives().b).source;
+  return origin;
 }
 
 }  // namespace vs

@@ -83,4 +83,18 @@ void exportDrives(const DriveMap& drives);
 // is no drive or the drive stands for nothing.
 std::optional<DeviceLocation> exportedDriveLocation(char letter);
 
+// Why the drive stands for what it does, as this process sees it: for a
+// message that names the cause of a failure and what to change.
+struct DriveOrigin {
+  DriveSource source = DriveSource::Default;
+  // Settled by the program and handed down; false for a command run by hand.
+  bool fromProgram = false;
+  // For a drive that holds a stack: the image's number (1-based; 0 when the
+  // stack has run out) and how many images it has.
+  bool holdsStack = false;
+  std::size_t stackImage = 0;
+  std::size_t stackCount = 0;
+};
+DriveOrigin exportedDriveOrigin(char letter);
+
 }  // namespace vs

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/disks/disk_failure.h"
 #include "platform/failure.h"
 
 namespace vs {
@@ -359,12 +360,30 @@ void FatVolume::noteClusterTaken(std::uint32_t cluster) {
   device_.write(at, info.data(), info.size());
 }
 
-void FatVolume::writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded) {
+std::optional<FatVolume::BootSector> FatVolume::writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded) {
   const std::size_t signatureAt = geometry_.type == FatType::Fat32 ? 0x42 : 0x26;
-  std::array<std::uint8_t, 512> boot{};
+  BootSector boot{};
   device_.read(bootOffset, boot.data(), boot.size());
-  if (boot[signatureAt] != 0x29) return;
+  if (boot[signatureAt] != 0x29) return std::nullopt;
   device_.write(bootOffset + signatureAt + 5, padded, 11);
+  std::memcpy(boot.data() + signatureAt + 5, padded, 11);
+  return boot;
+}
+
+// What the flush left on the medium: the label entry and every boot sector
+// that was written, read back past the cache and compared byte for byte. A
+// floppy that takes a write badly tells it here, not at the next reading.
+void FatVolume::verifyLabel(std::uint64_t slot, const std::uint8_t* entry,
+                            const std::vector<std::pair<std::uint64_t, BootSector>>& boots) {
+  std::array<std::uint8_t, kEntrySize> entryBack{};
+  device_.readFromMedium(slot, entryBack.data(), entryBack.size());
+  bool same = std::memcmp(entryBack.data(), entry, kEntrySize) == 0;
+  for (const auto& [offset, expected] : boots) {
+    BootSector back{};
+    device_.readFromMedium(offset, back.data(), back.size());
+    same = same && back == expected;
+  }
+  if (!same) raiseError(diskFailure(DiskTrouble::Mismatch, DiskStep::Verify));
 }
 
 void FatVolume::writeLabel(const Text& label, std::time_t when) {
@@ -410,12 +429,16 @@ void FatVolume::writeLabel(const Text& label, std::time_t when) {
 
   // The boot sector's copy of the label, which fsck.fat compares, and the
   // FAT32 backup boot sector's.
+  std::vector<std::pair<std::uint64_t, BootSector>> boots;
   if (hasBootLabelField_) {
-    writeBootLabel(0, padded.data());
-    if (geometry_.type == FatType::Fat32 && backupBootSector_ != 0 && backupBootSector_ < geometry_.reservedSectors)
-      writeBootLabel(sectorOffset(backupBootSector_), padded.data());
+    if (auto boot = writeBootLabel(0, padded.data())) boots.emplace_back(0, *boot);
+    if (geometry_.type == FatType::Fat32 && backupBootSector_ != 0 && backupBootSector_ < geometry_.reservedSectors) {
+      const std::uint64_t backup = sectorOffset(backupBootSector_);
+      if (auto boot = writeBootLabel(backup, padded.data())) boots.emplace_back(backup, *boot);
+    }
   }
   device_.flush();
+  verifyLabel(*slot, entry.data(), boots);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,10 +7,12 @@
 // disk that holds no FAT file system raises 72; I/O failures are those of
 // the block device.
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/disks/block_device.h"
@@ -66,7 +68,9 @@ class FatVolume {
   // Writes the label (1..11 characters, as checkVolumeLabel gives it) into
   // the root's label entry (or the first free entry; on FAT32 the root grows
   // when full) and into the boot sector's label field, stamps the entry with
-  // `when` (local time) and flushes. A full FAT12/16 root directory raises 67
+  // `when` (local time), flushes, and reads both back from the medium (past
+  // the cache): a difference raises 57, a DiskFailure of Mismatch, which
+  // the user is asked about as a data error. A full FAT12/16 root directory raises 67
   // "Too many files" and nothing is written; a full FAT32 disk raises 61; a
   // text that is no volume label raises 64.
   void writeLabel(const Text& label, std::time_t when);
@@ -91,7 +95,12 @@ class FatVolume {
   // Adds a zeroed cluster to the FAT32 root; the offset of its first slot.
   std::uint64_t growRoot();
   void noteClusterTaken(std::uint32_t cluster);
-  void writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded);
+  using BootSector = std::array<std::uint8_t, 512>;
+  // Writes the label into the boot sector at bootOffset when it has the
+  // field; the sector as it should now be on the disk.
+  std::optional<BootSector> writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded);
+  void verifyLabel(std::uint64_t slot, const std::uint8_t* entry,
+                   const std::vector<std::pair<std::uint64_t, BootSector>>& boots);
 
   BlockDevice& device_;
   FatGeometry geometry_;

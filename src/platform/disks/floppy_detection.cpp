@@ -163,6 +163,15 @@ std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe pro
   return drives;
 }
 
+std::vector<std::string> mountPointsOfDevice(const std::string& root, DeviceNumber device) {
+  const fs::path base(root.empty() ? "/" : root);
+  const fs::path blockDir =
+      base / "sys/dev/block" / (std::to_string(device.major) + ":" + std::to_string(device.minor));
+  std::vector<DeviceNumber> numbers = deviceNumbersOf(blockDir);
+  if (std::find(numbers.begin(), numbers.end(), device) == numbers.end()) numbers.push_back(device);
+  return mountPointsOf(numbers, parseMountInfo(readWhole(base / "proc/self/mountinfo")));
+}
+
 bool deviceNodeExists(const std::string& root, const std::string& name) {
   const fs::path node = fs::path(root.empty() ? "/" : root) / "dev" / name;
   struct stat info {};

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/disks/fat_volume.h"
+#include "platform/disks/mount_table.h"
 #include "platform/text.h"
 
 namespace vs {
@@ -81,6 +82,11 @@ enum class DiskProbe { Skip, Read };
 // The floppy drives, fd0, fd1, ... first and then the others in the
 // kernel's name order (sda < sdb < sdaa). A tree without sysfs gives none.
 std::vector<FloppyDrive> findFloppyDrives(const std::string& root = "/", DiskProbe probe = DiskProbe::Skip);
+
+// Where the block device of that number, or one of its partitions, is
+// mounted (ROOT/sys/dev/block, ROOT/proc/self/mountinfo); decoded, each
+// place once.
+std::vector<std::string> mountPointsOfDevice(const std::string& root, DeviceNumber device);
 
 // Whether ROOT/dev/NAME exists ("fd0", "fd1").
 bool deviceNodeExists(const std::string& root, const std::string& name);

@@ -201,7 +201,8 @@ class TerminalSession {
 class Interpreter : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/volstamp-interpreter-XXXXXX";
+    // Short, so that the cause lines name the image in full.
+    char pattern[] = "/tmp/vs-cmd-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     fs::create_directory(dir_ / "bin");
@@ -233,6 +234,13 @@ class Interpreter : public ::testing::Test {
 
   std::vector<std::string> environment() const {
     return {"VOLSTAMP_DRIVE_A=" + image_.string(), "VOLSTAMP_DRIVE_B=", "PATH=" + (dir_ / "bin").string()};
+  }
+
+  // The cause line of drive A's image when it is missing: one row for VOL,
+  // two of 61 columns for LABEL.COM.
+  std::string missingImage() const { return "VOLSTAMP_DRIVE_A names " + image_.string() + ", which does not exist\r\n"; }
+  std::string missingImageInRows() const {
+    return "VOLSTAMP_DRIVE_A names " + image_.string() + ",\r\nwhich does not exist\r\n";
   }
 
   Child interpreter(const std::string& tail) const {
@@ -280,11 +288,16 @@ TEST_F(Interpreter, VolOfDisksWithoutLabelAndOfOtherDrives) {
   vol = run("/C VOL A:");
   EXPECT_EQ(vol.output, "\r\n Volume in drive A is SHORT\r\n Volume Serial Number is 1234-ABCD\r\n");
 
-  for (const char* tail : {"/C VOL B:", "/C VOL Q:", "/C VOL XYZ"}) {
+  const std::pair<const char*, const char*> others[] = {
+      {"/C VOL B:", "Drive B stands for nothing: VOLSTAMP_DRIVE_B is empty\r\nInvalid drive specification\r\n"},
+      {"/C VOL Q:", "Invalid drive specification\r\n"},
+      {"/C VOL XYZ", "Invalid drive specification\r\n"},
+  };
+  for (const auto& [tail, message] : others) {
     SCOPED_TRACE(tail);
     vol = run(tail);
     EXPECT_NE(vol.status, 0);
-    EXPECT_EQ(vol.output, "Invalid drive specification\r\n");
+    EXPECT_EQ(vol.output, message);
   }
   vol = run("/C VOL A: B:");
   EXPECT_NE(vol.status, 0);
@@ -316,7 +329,7 @@ TEST_F(Interpreter, LabelRefusesBadLabelsAndLeavesTheDiskAlone) {
       {"/C LABEL.COM A:A.B", "Invalid characters in volume label\r\n"},
       {"/C LABEL.COM A:", "No volume label given. Usage: LABEL.COM d:label\r\n"},
       {"/C LABEL.COM NAME", "Cannot label drive C: it is the host file system. Usage: LABEL.COM d:label\r\n"},
-      {"/C LABEL.COM B:NAME", "Invalid drive specification\r\n"},
+      {"/C LABEL.COM B:NAME", "Drive B stands for nothing: VOLSTAMP_DRIVE_B is empty\r\nInvalid drive specification\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -468,11 +481,14 @@ TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
             traced, dir_.string())
           .runWithPipes("F");
   EXPECT_NE(label.status, 0);
-  // The record line could not be made durable either: said, and nothing
-  // else changes.
-  EXPECT_EQ(label.output,
-            "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n"
-            "Record not written: VOLSTAMP.CSV: written, but not made durable: Input/output error\r\n");
+  // The cause (the image's path first, cut to the labeling screen's
+  // columns where it is long), then DOS's message; the record line could
+  // not be made durable either: said, and nothing else changes.
+  const std::string dos = "\r\nInput/output error while writing it out (a damaged disk?)\r\n"
+                          "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n"
+                          "Record not written: VOLSTAMP.CSV: written, but not made durable: Input/output error\r\n";
+  ASSERT_GE(label.output.size(), dos.size());
+  EXPECT_EQ(label.output.substr(label.output.size() - dos.size()), dos) << label.output;
 }
 
 TEST_F(Interpreter, NothingIsHandedToAShell) {
@@ -521,7 +537,8 @@ TEST_F(Interpreter, WriteProtectedDiskAsksAndFailEndsWithoutWriting) {
   session.send("x");  // not an answer: ignored
   session.send("F");
   EXPECT_NE(session.finish(), 0);
-  EXPECT_EQ(session.output(), "Write protect error writing drive A\r\nAbort, Retry, Fail?F\r\n");
+  EXPECT_EQ(session.output(), image_.string() + " has no write bits (chmod u+w)\r\n"
+                              "Write protect error writing drive A\r\nAbort, Retry, Fail?F\r\n");
   EXPECT_EQ(readFile(image_), before);
 }
 
@@ -545,7 +562,8 @@ TEST_F(Interpreter, BreakAtTheQuestionIsAbortAndTheEndOfFileCharacterIsFail) {
     else
       session.send(c.how);
     EXPECT_NE(session.finish(), 0);
-    EXPECT_EQ(session.output(), std::string("Write protect error writing drive A\r\nAbort, Retry, Fail?") + c.answer);
+    EXPECT_EQ(session.output(), image_.string() + " has no write bits (chmod u+w)\r\n"
+                                "Write protect error writing drive A\r\nAbort, Retry, Fail?" + c.answer);
     EXPECT_EQ(mlabel(), " Volume label is OLD");
   }
 }
@@ -573,7 +591,7 @@ TEST_F(Interpreter, QuestionGoesToTheTerminalNotIntoTheRedirectedFile) {
   dropSerialNumber();
   session.send("R");
   EXPECT_EQ(session.finish(), 0);
-  EXPECT_EQ(session.output(), "Not ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
+  EXPECT_EQ(session.output(), missingImage() + "Not ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
   EXPECT_EQ(readFile(dir_ / "TEMPOR.FIL"), "\r\n Volume in drive A is 00000000007\r\n");
 }
 
@@ -588,17 +606,21 @@ TEST_F(Interpreter, AbortAndEndOfInputEndTheQuestionNonZero) {
   // Without a terminal the question reads standard input; its end is Fail.
   const ChildResult vol = run("/C VOL A:");
   EXPECT_NE(vol.status, 0);
-  EXPECT_EQ(vol.output, "Not ready reading drive A\r\nAbort, Retry, Fail?\r\n");
+  EXPECT_EQ(vol.output, missingImage() + "Not ready reading drive A\r\nAbort, Retry, Fail?\r\n");
   const ChildResult label = run("/C LABEL.COM A:NAME exit", "zR");
   EXPECT_NE(label.status, 0);
-  EXPECT_EQ(label.output, "Not ready writing drive A\r\nAbort, Retry, Fail?R\r\nNot ready writing drive A\r\nAbort, Retry, Fail?\r\n");
+  // The Retry meets the same cause: only DOS's message and question again.
+  EXPECT_EQ(label.output, missingImageInRows() +
+                              "Not ready writing drive A\r\nAbort, Retry, Fail?R\r\n"
+                              "Not ready writing drive A\r\nAbort, Retry, Fail?\r\n");
 }
 
 TEST_F(Interpreter, UnformattedDiskIsAGeneralFailure) {
   writeFile(image_, std::string(1474560, '\0'));
   const ChildResult vol = run("/C VOL A:", "F");
   EXPECT_NE(vol.status, 0);
-  EXPECT_EQ(vol.output, "General failure reading drive A\r\nAbort, Retry, Fail?F\r\n");
+  EXPECT_EQ(vol.output, image_.string() + " holds no FAT file system: is it formatted?\r\n"
+                        "General failure reading drive A\r\nAbort, Retry, Fail?F\r\n");
 }
 
 }  // namespace

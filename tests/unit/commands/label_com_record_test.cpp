@@ -125,7 +125,7 @@ TEST_F(LabelComRecord, EveryWriteTriedGetsALineWithTheDisksOwnBytes) {
   EXPECT_EQ(linesAfterTime(*record),
             (std::vector<std::string>{
                 line("\"'=Q\"\"T,\\x1B[2J\"", "00000000007", "ok"),
-                line(field("00000000007"), "00000000008", "write-protected or in use, declined at the question"),
+                line(field("00000000007"), "00000000008", "write-protected, declined at the question (Fail)"),
             }));
   EXPECT_EQ(record->find('\x1b'), std::string::npos);
 }

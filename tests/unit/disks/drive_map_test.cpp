@@ -105,5 +105,43 @@ TEST_F(DriveMapTest, CommandsSeeTheDrivesTheProgramExported) {
   EXPECT_EQ(failureOf([&] { disks.listRoot('A'); }), err::DiskNotReady) << "an empty drive has no disk";
 }
 
+// Where a drive's mapping came from, for the cause of a failure: what the
+// program exported, or for a command run by hand the environment and the
+// machine.
+TEST_F(DriveMapTest, TheOriginOfADrive) {
+  for (const char* name : {"a.img", "b.img", "c.img"}) dir.write(name, "x");
+  DriveMap drives;
+  ASSERT_FALSE(settleDrives(NamedDrives{std::vector<std::string>{dir.path()}, std::nullopt}, drives));
+  drives.a.stack->position.next();
+  exportDrives(drives);
+  DriveOrigin a = exportedDriveOrigin('a');
+  EXPECT_TRUE(a.fromProgram);
+  EXPECT_EQ(a.source, DriveSource::CommandLine);
+  EXPECT_TRUE(a.holdsStack);
+  EXPECT_EQ(a.stackImage, 2u);
+  EXPECT_EQ(a.stackCount, 3u);
+  const DriveOrigin b = exportedDriveOrigin('B');
+  EXPECT_TRUE(b.fromProgram);
+  EXPECT_EQ(b.source, DriveSource::Default) << "nothing found on the test's machine";
+  EXPECT_FALSE(b.holdsStack);
+
+  drives.a.stack->position.next();
+  drives.a.stack->position.next();
+  exportDrives(drives);
+  a = exportedDriveOrigin('A');
+  EXPECT_TRUE(a.holdsStack);
+  EXPECT_EQ(a.stackImage, 0u) << "run out";
+  EXPECT_EQ(a.stackCount, 3u);
+
+  // Run by hand: the environment as the user set it.
+  ::unsetenv("VOLSTAMP_DRIVE_A_FROM");
+  ::setenv("VOLSTAMP_DRIVE_A", dir.file("a.img").c_str(), 1);
+  a = exportedDriveOrigin('A');
+  EXPECT_FALSE(a.fromProgram);
+  EXPECT_EQ(a.source, DriveSource::Environment);
+  EXPECT_FALSE(a.holdsStack);
+  EXPECT_EQ(exportedDriveOrigin('Q').fromProgram, false);
+}
+
 }  // namespace
 }  // namespace vs

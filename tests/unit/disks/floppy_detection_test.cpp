@@ -149,6 +149,23 @@ TEST(FloppyDetection, MountPointsOfTheDriveAndItsPartitions) {
   EXPECT_TRUE(drives[2].mountPoints.empty());
 }
 
+// Where a busy device is mounted, from its device number alone: the disk
+// itself or one of its partitions.
+TEST(FloppyDetection, MountPointsOfADeviceNumber) {
+  MachineTree tree;
+  tree.addBlockDevice(usbFloppy("sdb", "8:16", Floppy144));
+  tree.addBlockDevice(usbFloppy("sdc", "8:32", Floppy144));
+  tree.addPartition("sdc", "sdc1", "8:33");
+  tree.addMount("8:16", "/media/u/MY\\040DISK");
+  tree.addMount("8:33", "/mnt/floppy");
+  tree.addMount("7:0", "/mnt/loop");
+  EXPECT_EQ(mountPointsOfDevice(tree.root(), {8, 16}), (std::vector<std::string>{"/media/u/MY DISK"}));
+  EXPECT_EQ(mountPointsOfDevice(tree.root(), {8, 32}), (std::vector<std::string>{"/mnt/floppy"}));
+  EXPECT_EQ(mountPointsOfDevice(tree.root(), {7, 0}), (std::vector<std::string>{"/mnt/loop"}))
+      << "a device sysfs does not show: its own number still counts";
+  EXPECT_TRUE(mountPointsOfDevice(tree.root(), {8, 48}).empty());
+}
+
 TEST(FloppyDetection, ControllerDrivesFirstThenTheKernelsNameOrder) {
   MachineTree tree;
   tree.addBlockDevice(usbFloppy("sdaa", "65:160", Floppy144));

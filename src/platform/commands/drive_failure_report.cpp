@@ -1,0 +1,320 @@
+#include "platform/commands/drive_failure_report.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/disks/disk_drives.h"
+#include "platform/disks/drive_report.h"
+#include "platform/disks/floppy_detection.h"
+
+namespace vs {
+namespace {
+
+char upper(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
+
+std::string variableOf(char drive) { return std::string("VOLSTAMP_DRIVE_") + drive; }
+std::string optionOf(char drive) { return std::string("-") + static_cast<char>(drive - 'A' + 'a'); }
+
+Text accessWord(DiskAccess access) { return access == DiskAccess::Reading ? "reading" : "writing"; }
+
+// A part of a cause line; paths are the parts that may be cut to fit.
+struct Piece {
+  std::string text;
+  bool isPath = false;
+};
+
+Piece path(const std::string& text) { return Piece{printable(text), true}; }
+
+using Pieces = std::vector<Piece>;
+
+// The pieces joined, the longest paths cut in the middle (never below a
+// length that still tells the path) until the text is at most `budget`.
+std::string joined(Pieces pieces, std::size_t budget) {
+  constexpr std::size_t kShortestPath = 24;
+  const auto length = [&] {
+    std::size_t n = 0;
+    for (const auto& piece : pieces) n += piece.text.size();
+    return n;
+  };
+  for (std::size_t total = length(); total > budget; total = length()) {
+    Piece* longest = nullptr;
+    for (auto& piece : pieces)
+      if (piece.isPath && piece.text.size() > kShortestPath && (!longest || piece.text.size() > longest->text.size()))
+        longest = &piece;
+    if (!longest) break;
+    const std::size_t over = total - budget;
+    const std::size_t size = longest->text.size();
+    longest->text = elideMiddle(longest->text, size > over + kShortestPath ? size - over : kShortestPath);
+  }
+  std::string text;
+  for (const auto& piece : pieces) text += piece.text;
+  return text;
+}
+
+// The text in rows of at most `width` columns: broken after the last ", ",
+// ": " or "; " that leaves the rest room in the rows left, else after the
+// last blank that fits, else where the row ends.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width, std::size_t rows) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (text.size() - at > width) {
+    const std::size_t roomAfter = width * (rows > lines.size() + 1 ? rows - lines.size() - 1 : 1);
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = at + 1; i + 1 < text.size() && i < at + width; ++i)
+      if ((text[i] == ',' || text[i] == ':' || text[i] == ';') && text[i + 1] == ' ' && text.size() - (i + 2) <= roomAfter)
+        cut = i + 2;
+    if (cut == std::string::npos) {
+      const std::size_t blank = text.rfind(' ', at + width);
+      cut = blank == std::string::npos || blank <= at ? at + width : blank + 1;
+    }
+    std::string line = text.substr(at, cut - at);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    at = cut;
+  }
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+// The cause laid out in the rows the layout gives, paths cut as far as it
+// takes; rows joined by line ends.
+Text laidOut(const Pieces& pieces, CauseLayout layout) {
+  std::vector<std::string> rows;
+  std::string previous;
+  for (std::size_t budget = layout.width * layout.rows;; budget -= std::min(budget, layout.width / 4)) {
+    const std::string text = joined(pieces, budget);
+    rows = wrapped(text, layout.width, layout.rows);
+    if (rows.size() <= layout.rows || text == previous || budget == 0) break;
+    previous = text;
+  }
+  Text lines;
+  for (const auto& row : rows) lines += (lines.empty() ? "" : "\r\n") + row;
+  return lines;
+}
+
+// The drive's path as the user gave it, and where it came from: the start
+// of a line about a path that is not what it should be.
+Pieces subject(const DriveFacts& facts) {
+  const std::string drive = std::string("Drive ") + facts.letter;
+  if (facts.origin.holdsStack) return {{std::string("The image in drive ") + facts.letter + ", "}, path(*facts.path), {","}};
+  switch (facts.origin.source) {
+    case DriveSource::Environment: return {{variableOf(facts.letter) + " names "}, path(*facts.path)};
+    case DriveSource::CommandLine: return {{drive + " is "}, path(*facts.path), {" (" + optionOf(facts.letter) + ")"}};
+    case DriveSource::Found:
+    case DriveSource::Default: break;
+  }
+  return {{drive + " is "}, path(*facts.path)};
+}
+
+Pieces plus(Pieces pieces, const Pieces& more) {
+  pieces.insert(pieces.end(), more.begin(), more.end());
+  return pieces;
+}
+
+Pieces missingCause(const DriveFacts& facts, bool driveDoesNotExist) {
+  if (driveDoesNotExist && !facts.origin.holdsStack)
+    return {{std::string("Drive ") + facts.letter + ": "},
+            path(*facts.path),
+            {" does not exist; set " + variableOf(facts.letter) + " or run volstamp --drives"}};
+  if (facts.origin.holdsStack) return plus(subject(facts), {{" does not exist any more"}});
+  if (facts.origin.source == DriveSource::Found)
+    return plus(subject(facts), {{", which is gone (unplugged?): run volstamp --drives"}});
+  return plus(subject(facts), {{", which does not exist"}});
+}
+
+Pieces notADiskCause(const DriveFacts& facts) {
+  // Only the program itself takes a folder, as a stack of images.
+  if (facts.isFolder) return plus(subject(facts), {{", a folder, not an image"}});
+  return plus(subject(facts), {{", not an image or a block device"}});
+}
+
+Pieces stackEmptyCause(const DriveFacts& facts) {
+  const std::string drive = std::string("Drive ") + facts.letter;
+  const std::string done = facts.origin.stackCount > 0
+                               ? "all " + std::to_string(facts.origin.stackCount) + " images of its stack are done"
+                               : "its stack of images has run out";
+  return {{drive + " is empty: " + done + "; Shift+F4 puts one back"}};
+}
+
+std::string stepWord(DiskStep step, DiskAccess access) {
+  switch (step) {
+    case DiskStep::Open: return access == DiskAccess::Reading ? "opening it to read" : "opening it to write";
+    case DiskStep::Read: return "reading";
+    case DiskStep::Write: return "writing";
+    case DiskStep::Flush: return "writing it out";
+    case DiskStep::Verify: return "reading back";
+  }
+  return "";
+}
+
+Pieces busyCause(const DriveFacts& facts) {
+  const Piece device = path(*facts.path);
+  // The command to run is never cut.
+  if (!facts.mountPoints.empty())
+    return {device, {" is mounted on "}, path(facts.mountPoints.front()),
+            {": run udisksctl unmount -b " + printable(*facts.path)}};
+  return {device, {" is in use by another program"}};
+}
+
+Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& disk) {
+  if (disk.trouble == DiskTrouble::StackEmpty) return stackEmptyCause(facts);
+  if (!facts.path) return {};
+  const Piece device = path(*facts.path);
+  switch (disk.trouble) {
+    case DiskTrouble::Missing: return missingCause(facts, disk.number == err::DeviceUnavailable);
+    case DiskTrouble::NotADisk: return notADiskCause(facts);
+    case DiskTrouble::NoSuchDevice:
+      return {device, {": no such device (is the drive plugged in?); run volstamp --drives"}};
+    case DiskTrouble::NoDisk: return {device, {": no disk in the drive"}};
+    case DiskTrouble::StackEmpty: break;
+    case DiskTrouble::NoPermission:
+      return {device, {": permission denied for " + facts.user},
+              {facts.isBlockDevice ? ": see PERMISSIONS in volstamp(1)" : ""}};
+    case DiskTrouble::WriteBits: return {device, {" has no write bits (chmod u+w)"}};
+    case DiskTrouble::ReadOnly:
+      return {device, {facts.isBlockDevice ? " is read-only: is the disk's write-protect tab set?"
+                                           : " is on a file system mounted read-only"}};
+    case DiskTrouble::Busy: return busyCause(facts);
+    case DiskTrouble::Locked:
+      return {device,
+              {access == DiskAccess::Reading ? " is locked by a program writing it" : " is locked by another program"}};
+    case DiskTrouble::EndsEarly: return {device, {" is shorter than its file system says"}};
+    case DiskTrouble::WrongMedium: return {device, {": the drive cannot read this kind of disk"}};
+    case DiskTrouble::IoError:
+      return {device, {": " + std::string(std::strerror(disk.systemError)) + " while " + stepWord(disk.step, access)},
+              {" (a damaged disk?)"}};
+    case DiskTrouble::Mismatch: return {device, {": the label read back differs (a worn disk?)"}};
+  }
+  return {};
+}
+
+DosError errorOf(const DiskFailure& disk) {
+  if (disk.number == err::DeviceUnavailable) return DosError::InvalidDrive;
+  switch (disk.trouble) {
+    case DiskTrouble::Missing:
+    case DiskTrouble::NoDisk:
+    case DiskTrouble::StackEmpty: return DosError::NotReady;
+    case DiskTrouble::NotADisk:
+    case DiskTrouble::NoSuchDevice: return DosError::InvalidDrive;
+    // Not a write protection, and nothing DOS knew: the cause line says it.
+    case DiskTrouble::NoPermission: return DosError::GeneralFailure;
+    case DiskTrouble::WriteBits:
+    case DiskTrouble::ReadOnly: return DosError::WriteProtect;
+    case DiskTrouble::Busy: return DosError::SharingViolation;
+    case DiskTrouble::Locked: return DosError::LockViolation;
+    case DiskTrouble::EndsEarly: return DosError::SectorNotFound;
+    case DiskTrouble::WrongMedium: return DosError::UnknownMedia;
+    case DiskTrouble::IoError: return DosError::GeneralFailure;
+    case DiskTrouble::Mismatch: return DosError::DataError;
+  }
+  return DosError::GeneralFailure;
+}
+
+// The word of the message: the step that met the failure; opening counts
+// as the operation it opened for.
+DiskAccess accessOf(DiskStep step, DiskAccess access) {
+  switch (step) {
+    case DiskStep::Open: return access;
+    case DiskStep::Read: return DiskAccess::Reading;
+    case DiskStep::Write:
+    case DiskStep::Flush:
+    case DiskStep::Verify: return DiskAccess::Writing;
+  }
+  return access;
+}
+
+// The user's name as the environment gives it, when it can be this user's.
+Text userOf() {
+  const uid_t uid = ::geteuid();
+  for (const char* variable : {"USER", "LOGNAME"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0' || std::strlen(name) > 32) continue;
+    if ((std::strcmp(name, "root") == 0) != (uid == 0)) continue;
+    return "user " + printable(name);
+  }
+  return "uid " + std::to_string(uid);
+}
+
+}  // namespace
+
+Text dosErrorMessage(DosError error, DiskAccess access, char drive) {
+  const Text where = " " + accessWord(access) + " drive " + Text(1, drive);
+  switch (error) {
+    case DosError::WriteProtect: return "Write protect error" + where;
+    case DosError::NotReady: return "Not ready" + where;
+    case DosError::GeneralFailure: return "General failure" + where;
+    case DosError::SharingViolation: return "Sharing violation" + where;
+    case DosError::LockViolation: return "Lock violation" + where;
+    case DosError::DataError: return "Data error" + where;
+    case DosError::SectorNotFound: return "Sector not found" + where;
+    case DosError::WriteFault: return "Write fault error" + where;
+    case DosError::UnknownMedia: return "Unknown media type" + where;
+    case DosError::InvalidDrive: return "Invalid drive specification";
+  }
+  return "";
+}
+
+DriveFacts lookUpDriveFacts(char letter) {
+  DriveFacts facts;
+  facts.letter = upper(letter);
+  facts.origin = exportedDriveOrigin(facts.letter);
+  if (const auto location = driveLocation(facts.letter)) facts.path = location->path;
+  facts.user = userOf();
+  struct stat info {};
+  if (!facts.path || ::stat(facts.path->c_str(), &info) != 0) return facts;
+  facts.isFolder = S_ISDIR(info.st_mode);
+  facts.isBlockDevice = S_ISBLK(info.st_mode);
+  if (facts.isBlockDevice)
+    facts.mountPoints = mountPointsOfDevice(systemRoot(), DeviceNumber{major(info.st_rdev), minor(info.st_rdev)});
+  return facts;
+}
+
+std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, DiskAccess access, const Failure& failure,
+                                                     const DiskFailure* disk, CauseLayout layout) {
+  DriveFailureReport report;
+  report.access = access;
+  Pieces cause;
+  if (disk) {
+    report.error = errorOf(*disk);
+    report.access = accessOf(disk->step, access);
+    cause = causeOf(facts, access, *disk);
+  } else {
+    const std::string nothing = std::string("Drive ") + facts.letter + " stands for nothing: ";
+    switch (failure.number) {
+      case err::DeviceUnavailable:
+        report.error = DosError::InvalidDrive;
+        // The drive stands for nothing: the user said so, with an empty text.
+        if (!facts.path && facts.origin.source == DriveSource::Environment)
+          cause = {{nothing + variableOf(facts.letter) + " is empty"}};
+        else if (!facts.path && facts.origin.source == DriveSource::CommandLine)
+          cause = {{nothing + optionOf(facts.letter) + " was given an empty PATH"}};
+        break;
+      case err::DiskMediaError:
+        report.error = DosError::GeneralFailure;
+        if (facts.path) cause = {path(*facts.path), {" holds no FAT file system: is it formatted?"}};
+        break;
+      case err::DiskNotReady: report.error = DosError::NotReady; break;
+      case err::PermissionDenied: report.error = DosError::WriteProtect; break;
+      case err::DeviceFault: report.error = DosError::WriteFault; break;
+      case err::DeviceIoError: report.error = DosError::GeneralFailure; break;
+      default: return std::nullopt;
+    }
+  }
+  if (!cause.empty()) report.cause = laidOut(cause, layout);
+  return report;
+}
+
+std::string elideMiddle(const std::string& text, std::size_t width) {
+  static constexpr std::string_view kGap = "...";
+  if (text.size() <= width) return text;
+  if (width <= kGap.size()) return text.substr(0, width);
+  const std::size_t kept = width - kGap.size();
+  const std::size_t head = kept / 3;
+  return text.substr(0, head) + std::string(kGap) + text.substr(text.size() - (kept - head));
+}
+
+}  // namespace vs
