@@ -155,6 +155,7 @@ bool Batch::labelImage(std::size_t index) {
   const LabelDiskOutcome outcome =
       labelDisk({'A', label, LabelQuestions::NeverAsk, {}, record_ ? &*record_ : nullptr});
   if (!outcome.record.ok() && !recordRefusalSaid_) {
+    output_.clearProgress();
     complain("record not written: " + printable(record_->path()) + ": " + outcome.record.why +
              "; the labels go on without it");
     recordRefusalSaid_ = true;

@@ -43,12 +43,14 @@ class BatchOutput {
              const std::string& result);
   // Ends the progress line, if one is shown.
   void finish();
+  // Takes the progress line away (for a line on another output to the
+  // same terminal); it is drawn again at the next image.
+  void clearProgress();
   // The output is gone (a pipe whose reader has ended).
   bool broken() const { return broken_; }
 
  private:
   void put(const std::string& bytes);
-  void clearProgress();
 
   int fd_;
   bool terminal_;

@@ -5,6 +5,7 @@
 # next number. A stop between saving the position and the number (made
 # here by putting LASTVOL.NUM one number back) relabels the last image
 # with its own number. In the end no number is used twice, none skipped.
+# A second batch on the same LASTVOL.NUM meanwhile refuses to start.
 source "$(dirname "$0")/batch_lib.sh" "$1"
 
 command -v strace >/dev/null || { echo "batch interrupt: skipped (strace is not installed)"; exit 0; }
@@ -18,6 +19,11 @@ for ((i = 0; i < 400; i++)); do
   sleep 0.05
 done
 batch=$(pgrep -P "$tracer" -x volstamp) || fail "no batch running under strace"
+# A second batch on the same LASTVOL.NUM meanwhile touches nothing.
+BATCH_STATUS=0
+(cd "$WORK" && exec "$VOLSTAMP" --batch -a "$WORK/stack" >"$WORK/out2" 2>"$WORK/err2" </dev/null) || BATCH_STATUS=$?
+[[ $BATCH_STATUS == 1 && ! -s "$WORK/out2" ]] || fail "second batch: status $BATCH_STATUS, $(cat "$WORK/out2")"
+grep -q "process $batch" "$WORK/err2" || fail "second batch does not name the first: $(cat "$WORK/err2")"
 kill -INT "$batch"
 status=0
 wait "$tracer" || status=$?
