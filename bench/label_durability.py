@@ -56,6 +56,8 @@ def fsck_clean(image):
 
 def run(build, ws, rounds, report):
     env = {k: v for k, v in os.environ.items() if k != "COMSPEC"}
+    # LABEL.COM's record of labels written goes with the scratch images.
+    env["VOLSTAMP_RECORD"] = ws.path("VOLSTAMP.CSV")
     images, lines = contenders(build, ws, env)
     times = {key: [] for _, key, _ in lines}
     failures = {key: 0 for _, key, _ in lines}

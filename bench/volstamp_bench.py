@@ -5,7 +5,8 @@ Usage: volstamp_bench.py BUILD_DIR [--soak]
 Settings from the environment: IDLE_SECONDS (10), PAUSE_RUNS (5),
 LOOP_LABELS (50, labels of the same-loop write), ROUNDS (30, durable
 writes each behind its own spawn), CYCLES (30, label apply cycles),
-SOAK_LABELS (10000), SOAK_BATCH (10), KEEP_WORK (set: keep the scratch
+SOAK_LABELS (10000), SOAK_BATCH (10), BATCH_IMAGES (10000, images of the
+batch's folder), BATCH_ROUNDS (1), KEEP_WORK (set: keep the scratch
 images)."""
 
 import os
@@ -15,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import batch_scale  # noqa: E402
 import label_durability  # noqa: E402
 import program_tour  # noqa: E402
 import same_loop  # noqa: E402
@@ -33,6 +35,8 @@ class Settings:
         self.cycles = max(1, int(os.environ.get("CYCLES", "30")))
         self.soak_labels = int(os.environ.get("SOAK_LABELS", "10000"))
         self.soak_batch = max(1, int(os.environ.get("SOAK_BATCH", "10")))
+        self.batch_images = max(10, int(os.environ.get("BATCH_IMAGES", "10000")))
+        self.batch_rounds = max(1, int(os.environ.get("BATCH_ROUNDS", "1")))
 
 
 def main(argv):
@@ -53,6 +57,7 @@ def main(argv):
         else:
             same_loop.run(build, ws, settings.loop_labels, report)
             label_durability.run(build, ws, settings.rounds, report)
+            batch_scale.run(build, ws, settings.batch_images, settings.batch_rounds, report)
             program_tour.run(build, ws, settings, report)
     except Timeout as stopped:
         sys.stdout.write(report.render())

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "batch/batch_mode.h"
 #include "cli/program_options.h"
 #include "flow/flows.h"
 #include "labeling/stored_number_file.h"
@@ -140,5 +141,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.mode == ProgramMode::Drives) return showDrives(drives);
+  if (options.mode == ProgramMode::Batch) return runBatch(drives);
   return run(drives);
 }

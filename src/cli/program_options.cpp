@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: volstamp [-a PATH]... [-b PATH]...\n"
     "       volstamp --drives [-a PATH]... [-b PATH]...\n"
+    "       volstamp --batch [-a PATH]...\n"
     "       volstamp -h | --help | -V | --version\n"
     "Writes sequentially numbered volume labels onto FAT floppy disks in drive A or B.\n"
     "\n"
@@ -14,6 +15,9 @@ constexpr const char* kUsage =
     "                      or a folder of images; given again, a stack of images\n"
     "  -b, --drive-b PATH  the same for drive B\n"
     "      --drives        show what drives A and B stand for and the floppy drives found\n"
+    "      --batch         label every image of drive A's stack in order, without the\n"
+    "                      screens, from where the last run stopped; exit status 1\n"
+    "                      when an image failed\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version\n"
     "\n"
@@ -49,8 +53,11 @@ std::variant<ProgramOptions, UsageError> parseProgramOptions(const std::vector<s
     const std::string& argument = arguments[i];
     if (argument == "-h" || argument == "--help") return alone(i, ProgramMode::Help);
     if (argument == "-V" || argument == "--version") return alone(i, ProgramMode::Version);
-    if (argument == "--drives") {
-      options.mode = ProgramMode::Drives;
+    if (argument == "--drives" || argument == "--batch") {
+      const ProgramMode mode = argument == "--drives" ? ProgramMode::Drives : ProgramMode::Batch;
+      if (options.mode != ProgramMode::Run && options.mode != mode)
+        return UsageError{argument, "cannot go with " + std::string(mode == ProgramMode::Batch ? "--drives" : "--batch")};
+      options.mode = mode;
       continue;
     }
     bool matched = false;

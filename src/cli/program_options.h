@@ -2,7 +2,7 @@
 // The program's command line. Without arguments it runs its screens; the
 // options map drives A and B for this run (-a/-b, given several times for
 // a stack of images), or ask for something other than the screens
-// (--help, --version, --drives).
+// (--help, --version, --drives, --batch).
 
 #include <string>
 #include <variant>
@@ -10,7 +10,7 @@
 
 namespace vs {
 
-enum class ProgramMode { Run, Help, Version, Drives };
+enum class ProgramMode { Run, Help, Version, Drives, Batch };
 
 struct DriveOption {
   bool given = false;

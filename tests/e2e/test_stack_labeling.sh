@@ -2,7 +2,8 @@
 # Drive A holds a folder of images: every C labels the image in the drive
 # and the next one goes in (in natural order: disk10 after disk3); F4 and
 # Shift+F4 change the image by hand; after the last image the drive is
-# empty, and the next C meets the interpreter's Not ready question.
+# empty, and the next C meets the interpreter's Not ready question. Each
+# write tried has its line in the record.
 source "$(dirname "$0")/stack_lib.sh" "$1"
 
 e2e_stack stack disk10.img disk2.img disk1.img disk3.img
@@ -48,4 +49,11 @@ e2e_wait_for "Northfield Office Systems Group"
 [[ "$(e2e_status)" == 0 ]] || fail "exit status"
 e2e_expect_labels stack disk1.img 00000000001 disk2.img 00000000002 disk3.img 00000000003 disk10.img 00000000004
 [[ ! -e "$WORK/LASTVOL.POS" ]] || fail "Q saved the positions"
+# LABEL.COM kept the record: one line per write tried, the number the
+# empty drive did not get included.
+diff <(printf '%s\n' "$WORK/stack/disk1.img 00000000001 ok" "$WORK/stack/disk2.img 00000000002 ok" \
+  "$WORK/stack/disk3.img 00000000003 ok" "$WORK/stack/disk10.img 00000000004 ok" \
+  "$WORK/stack 00000000005 not ready (no image left in the stack), declined at the question (Fail)") \
+  <(tail -n +2 "$WORK/VOLSTAMP.CSV" | awk -F'","' '{ print $3, $6, substr($7, 1, length($7) - 1) }') >&2 ||
+  fail "record of the labels written"
 echo "stack labeling: ok"

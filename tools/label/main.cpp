@@ -1,6 +1,8 @@
 // The bundled LABEL.COM: writes the volume label of a disk in drive A or B.
 // "LABEL.COM A:00000000001 exit" writes 00000000001; it never prompts for a
-// label. Exit status 0 only when the label was written and flushed.
+// label. Exit status 0 only when the label was written and flushed. Every
+// write it tries gets a line in the record of labels written (VOLSTAMP.CSV,
+// or what VOLSTAMP_RECORD names; none when that is empty).
 
 #include <unistd.h>
 
@@ -8,11 +10,13 @@
 #include <vector>
 
 #include "label_arguments.h"
-#include "platform/disks/disk_drives.h"
+#include "platform/commands/hard_error_prompt.h"
+#include "platform/commands/label_disk.h"
+#include "platform/disks/drive_report.h"
+#include "platform/disks/fat_volume.h"
 #include "platform/error_trap.h"
 #include "platform/failure.h"
-#include "platform/disks/fat_volume.h"
-#include "platform/commands/hard_error_prompt.h"
+#include "platform/files/label_record.h"
 
 using namespace vs;
 
@@ -66,24 +70,28 @@ int main(int argc, char** argv) {
     }
     return *opened;
   };
+  std::optional<FileLabelRecord> record;
+  if (const auto path = labelRecordPath()) record.emplace(*path);
+  const LabelDiskOutcome outcome =
+      labelDisk({drive, checked.label, LabelQuestions::AskOnTerminal, terminal, record ? &*record : nullptr});
+  // The label stands whatever became of its line in the record.
+  if (!outcome.record.ok()) say("Record not written: " + printable(record->path()) + ": " + outcome.record.why);
   // A refusal that asks no question would be gone at once: the program
   // blanks the command's rows when the command ends. Such messages wait for
   // a key, so the user sees that this disk got no label.
-  try {
-    switch (withHardErrorRetries(terminal, drive, DiskAccess::Writing, [&] { writeVolumeLabel(drive, checked.label); },
-                                 kLabelCommandLayout)) {
-      case DiskOutcome::Done:
-        return 0;
-      case DiskOutcome::Declined:
-        return failureStatus;
-      case DiskOutcome::InvalidDrive:
-        break;
-    }
-  } catch (const Failure& failure) {
-    if (failure.number == err::TooManyFiles)
-      say("Root directory full: no room for the volume label on drive " + Text(1, drive));
-    else
-      say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(failure.number));
+  switch (outcome.kind) {
+    case LabelDiskOutcome::Kind::Written:
+      return 0;
+    case LabelDiskOutcome::Kind::Declined:
+      return failureStatus;
+    case LabelDiskOutcome::Kind::InvalidDrive:
+      break;
+    case LabelDiskOutcome::Kind::Failed:
+      if (outcome.failure == err::TooManyFiles)
+        say("Root directory full: no room for the volume label on drive " + Text(1, drive));
+      else
+        say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(outcome.failure));
+      break;
   }
   holdMessageUntilKey(terminal());
   return failureStatus;

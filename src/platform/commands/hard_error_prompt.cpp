@@ -174,7 +174,7 @@ namespace {
 // propagates.
 std::optional<DiskOutcome> answerFailure(const std::function<TerminalPort()>& openTerminal, char drive,
                                          DiskAccess access, CauseLayout layout, const Failure& failure,
-                                         const DiskFailure* disk, Text& shownCause) {
+                                         const DiskFailure* disk, Text& shownCause, HardErrorAction* answer) {
   const auto report = reportDriveFailure(lookUpDriveFacts(drive), access, failure, disk, layout);
   if (!report) throw;
   const TerminalPort terminal = openTerminal();
@@ -185,7 +185,9 @@ std::optional<DiskOutcome> answerFailure(const std::function<TerminalPort()>& op
     writeAll(terminal.output, message + lineEnd);
     return DiskOutcome::InvalidDrive;
   }
-  if (askAbortRetryFail(terminal, message) != HardErrorAction::Retry) return DiskOutcome::Declined;
+  const HardErrorAction action = askAbortRetryFail(terminal, message);
+  if (answer != nullptr) *answer = action;
+  if (action != HardErrorAction::Retry) return DiskOutcome::Declined;
   return std::nullopt;
 }
 
@@ -197,7 +199,8 @@ DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskA
 }
 
 DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation, CauseLayout layout) {
+                                 const std::function<void()>& operation, CauseLayout layout,
+                                 HardErrorAction* answer) {
   Text shownCause;
   for (;;) {
     std::optional<DiskOutcome> outcome;
@@ -205,9 +208,9 @@ DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, 
       operation();
       return DiskOutcome::Done;
     } catch (const DiskFailure& failure) {
-      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, shownCause);
+      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, shownCause, answer);
     } catch (const Failure& failure) {
-      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, shownCause);
+      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, shownCause, answer);
     }
     if (outcome) return *outcome;
   }

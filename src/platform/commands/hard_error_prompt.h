@@ -74,9 +74,12 @@ inline constexpr CauseLayout kVolLayout{79, 1};
 DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskAccess access,
                                  const std::function<void()>& operation, CauseLayout layout);
 // The same with the terminal asked for only when there is something to
-// say: an operation that succeeds at once never opens it.
+// say: an operation that succeeds at once never opens it. `answer`, when
+// given, gets the last answer to the question (Abort or Fail after
+// Declined).
 DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
-                                 const std::function<void()>& operation, CauseLayout layout);
+                                 const std::function<void()>& operation, CauseLayout layout,
+                                 HardErrorAction* answer = nullptr);
 
 // Keeps a message that the user must read on the screen: on a terminal it
 // asks for a key before the command ends (the program clears the command's

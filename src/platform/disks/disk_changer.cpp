@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/files/replace_file.h"
+#include "platform/label_sequence.h"
 
 namespace vs {
 
@@ -102,11 +103,19 @@ void StackDriveChanger::loadPositions() {
   // Positions saved with another number than the one stored now are of
   // another run's disks: the number was saved again without them, or
   // LASTVOL.NUM was put back by hand.
-  const bool current = load.state == PositionLoadState::Loaded && number && load.positions.number == *number;
+  const bool loaded = load.state == PositionLoadState::Loaded && number;
+  const bool current = loaded && load.positions.number == *number;
+  // One label ahead: a batch (which labels drive A) stopped between saving
+  // the position after an image and the number that follows it; it saves
+  // them in that order. The image before the saved one holds the stored
+  // number already: it goes back in and gets that number again, so that
+  // no number is skipped or used twice.
+  const bool oneAhead = loaded && !current && load.positions.number == labelAfter(*number);
   for (char letter : {'A', 'B'}) {
     if (!holdsStack(letter)) continue;
     DriveStack& stack = *drives().drive(letter).stack;
-    stack.position = resumePosition(stack.images, current ? load.positions.of(letter) : nullptr);
+    stack.position = resumePosition(stack.images, current || oneAhead ? load.positions.of(letter) : nullptr);
+    if (oneAhead && letter == 'A' && load.positions.of(letter) != nullptr) stack.position.previous();
   }
   changed();
 }

@@ -54,7 +54,9 @@ class DiskChanger {
   // At start: each stack drive back at the saved image, when the saved
   // positions go with the number LASTVOL.NUM holds now; otherwise (no
   // position file, a damaged one, one saved with another number, no
-  // LASTVOL.NUM of one record) each at its first image.
+  // LASTVOL.NUM of one record) each at its first image. Positions saved
+  // with the number that follows the stored one (a batch stopped between
+  // its two saves) put drive A's image before the saved one back in.
   virtual void loadPositions() = 0;
 };
 

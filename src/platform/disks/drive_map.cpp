@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string_view>
 
 namespace vs {
@@ -30,6 +33,23 @@ std::optional<DriveSource> sourceOfWord(std::string_view word) {
   for (DriveSource s : {DriveSource::CommandLine, DriveSource::Environment, DriveSource::Found, DriveSource::Default})
     if (word == sourceWord(s)) return s;
   return std::nullopt;
+}
+
+// Sets NAME=value in the environment. The drives' variables change after
+// every label write on a stack, and setenv would keep every value it was
+// ever given (the C library never frees a replaced one), so that labeling
+// thousands of images would grow the program by every path. The entries
+// are owned here instead: each is freed once a newer one has replaced it
+// in the environment (getenv's callers here copy what they read).
+void exportVariable(const std::string& name, const std::string& value) {
+  static std::map<std::string, std::unique_ptr<char[]>> owned;
+  const char* now = std::getenv(name.c_str());
+  if (now != nullptr && value == now) return;
+  const std::string entry = name + "=" + value;
+  auto buffer = std::make_unique<char[]>(entry.size() + 1);
+  std::memcpy(buffer.get(), entry.c_str(), entry.size() + 1);
+  if (::putenv(buffer.get()) != 0) return;
+  owned[name] = std::move(buffer);
 }
 
 // The drives a command run by hand settles as the program settles a drive
@@ -137,8 +157,8 @@ void exportDrives(const DriveMap& drives) {
     } else {
       value = drive.path.value_or("");
     }
-    ::setenv(variableOf(letter), value.c_str(), 1);
-    ::setenv(fromVariableOf(letter).c_str(), from.c_str(), 1);
+    exportVariable(variableOf(letter), value);
+    exportVariable(fromVariableOf(letter), from);
   }
 }
 

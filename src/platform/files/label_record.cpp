@@ -169,6 +169,13 @@ std::string recordLine(const LabelWrite& write) {
   return out + '\n';
 }
 
+std::optional<std::string> labelRecordPath() {
+  const char* path = std::getenv("VOLSTAMP_RECORD");
+  if (path == nullptr) return std::string(kRecordFileName);
+  if (*path == '\0') return std::nullopt;
+  return std::string(path);
+}
+
 FileOutcome appendRecordLine(const std::string& path, std::string_view line) {
   int fd = -1;
   bool created = false;

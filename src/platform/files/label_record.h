@@ -59,6 +59,12 @@ std::string isoTime(std::time_t when);
 // it must never stop the label write it records.
 FileOutcome appendRecordLine(const std::string& path, std::string_view line);
 
+// Where the record is kept: VOLSTAMP.CSV in the current folder, unless
+// VOLSTAMP_RECORD names another path; nullopt when it is set empty, which
+// turns the record off.
+inline constexpr const char* kRecordFileName = "VOLSTAMP.CSV";
+std::optional<std::string> labelRecordPath();
+
 // The record as a service: the file, or a memory for the flows' tests.
 class LabelRecord {
  public:

@@ -29,6 +29,8 @@ TEST(ProgramOptions, AcceptedCommandLines) {
       {{"-ax.img", "-b", ""}, ProgramMode::Run, {"x.img"}, {""}},
       {{"-a", "1.img", "-a", "2.img", "--drives"}, ProgramMode::Drives, {"1.img", "2.img"}, {"-"}},
       {{"-a", "-b"}, ProgramMode::Run, {"-b"}, {"-"}},  // a PATH may begin with a dash
+      {{"--batch"}, ProgramMode::Batch, {"-"}, {"-"}},
+      {{"-a", "floppies", "--batch", "-b", "x.img", "--batch"}, ProgramMode::Batch, {"floppies"}, {"x.img"}},
   };
   for (const Accepted& c : cases) {
     const auto parsed = parseProgramOptions(c.arguments);
@@ -51,6 +53,9 @@ TEST(ProgramOptions, UsageErrorsBlameTheArgumentAtFault) {
       {{"-b", "x", "--drive-b"}, "volstamp: '--drive-b' needs a PATH"},
       {{"-a", "", "-a", "x"}, "volstamp: '-a' with an empty PATH: a drive that stands for nothing cannot also hold a stack"},
       {{"-a", "x", "-a", ""}, "volstamp: '-a' with an empty PATH: a drive that stands for nothing cannot also hold a stack"},
+      {{"--batch", "--drives"}, "volstamp: '--drives' cannot go with --batch"},
+      {{"--drives", "-a", "x", "--batch"}, "volstamp: '--batch' cannot go with --drives"},
+      {{"--batch", "extra"}, "volstamp: unexpected argument 'extra'"},
   };
   for (const auto& [arguments, first] : cases) {
     const auto parsed = parseProgramOptions(arguments);

@@ -482,9 +482,11 @@ TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
           .runWithPipes("F");
   EXPECT_NE(label.status, 0);
   // The cause (the image's path first, cut to the labeling screen's
-  // columns where it is long), then DOS's message.
+  // columns where it is long), then DOS's message; the record line could
+  // not be made durable either: said, and nothing else changes.
   const std::string dos = "\r\nInput/output error while writing it out (a damaged disk?)\r\n"
-                          "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n";
+                          "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n"
+                          "Record not written: VOLSTAMP.CSV: written, but not made durable: Input/output error\r\n";
   ASSERT_GE(label.output.size(), dos.size());
   EXPECT_EQ(label.output.substr(label.output.size() - dos.size()), dos) << label.output;
 }

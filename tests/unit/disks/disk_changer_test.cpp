@@ -93,6 +93,40 @@ TEST_F(MemoryChanger, AnyDoubtStartsAtTheFirstImage) {
   }
 }
 
+// A batch saves the position after an image, then the number: stopped
+// between the two, the position is one label ahead of LASTVOL.NUM, and
+// the image before the saved one (which holds the stored number) goes
+// back in for that number. Drive B, which no batch labels, stays put.
+TEST_F(MemoryChanger, PositionsOneLabelAheadPutTheImageBeforeBackIn) {
+  changer.giveStack('B', {"b1.img", "b2.img", "b3.img"});
+  changer.putInNext('B');
+  const struct {
+    std::size_t savedA;  // 0: after the last image
+    const char* saved;
+    const char* stored;
+    std::size_t resumedA, resumedB;
+  } cases[] = {
+      {2, "00000000005", "00000000004", 1, 2},
+      {0, "00000000005", "00000000004", 3, 2},
+      {2, "00000-32768", "00000032767", 1, 2},
+      {2, "00000000006", "00000000004", 1, 1},  // two ahead: no such stop, the first images
+      {3, "00000000003", "00000000004", 1, 1},  // behind: the first images
+  };
+  for (const auto& c : cases) {
+    changer.putInPrevious('A'), changer.putInPrevious('A'), changer.putInPrevious('A');
+    for (std::size_t i = 1; i < (c.savedA == 0 ? 4 : c.savedA); ++i) changer.putInNext('A');
+    ASSERT_TRUE(changer.savePositions(c.saved).ok());
+    MemoryDiskChanger next;
+    next.giveStack('A', {"disk1.img", "disk2.img", "disk10.img"});
+    next.giveStack('B', {"b1.img", "b2.img", "b3.img"});
+    next.store.bytes = changer.store.bytes;
+    next.storedNumber = std::string("\x0B\x00", 2) + c.stored;
+    next.loadPositions();
+    EXPECT_EQ(next.stackDrives()[0].number, c.resumedA) << c.saved << " " << c.stored;
+    EXPECT_EQ(next.stackDrives()[1].number, c.resumedB) << c.saved << " " << c.stored;
+  }
+}
+
 TEST_F(MemoryChanger, SavesNeverRaiseAndNothingWithoutAStack) {
   changer.store.refusal = {EACCES, "Permission denied"};
   const FileOutcome refused = changer.savePositions("00000000004");

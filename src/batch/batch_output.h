@@ -1,0 +1,66 @@
+#pragma once
+// What a batch shows while it labels. On a terminal, one progress line
+// rewritten in place, and each failed image on a line of its own above it:
+//
+//   37 of 200  disk37.img  00000000037  412 images/s
+//
+// Elsewhere (a pipe, a file), one plain line per image: the image, the
+// label, and "ok" or the failure in words:
+//
+//   disk37.img 00000000037 ok
+//   disk38.img 00000000038 failed: write-protected or in use
+//
+// Image names are a folder's bytes, which nobody checked: they are shown
+// through printable(), so no control byte reaches the terminal.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace vs {
+
+// The plain line of one image, line feed included.
+std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result);
+// The progress line, at most `width` bytes (a long name loses its front).
+std::string batchProgressLine(std::size_t number, std::size_t count, std::string_view name, const Text& label,
+                              double imagesPerSecond, std::size_t width);
+
+class BatchOutput {
+ public:
+  using Clock = std::function<double()>;  // seconds, steadily rising
+  // `terminal`: a progress line on fd; else plain lines. `width`: the
+  // terminal's columns.
+  BatchOutput(int fd, bool terminal, std::size_t width, Clock clock = {});
+
+  // A line of its own, line feed included; on a terminal the progress
+  // line is taken away first and drawn again at the next image.
+  void say(const std::string& line);
+  // One image handled; `number` is its place in the stack, 1-based.
+  void image(std::size_t number, std::size_t count, std::string_view name, const Text& label, bool written,
+             const std::string& result);
+  // Ends the progress line, if one is shown.
+  void finish();
+  // Takes the progress line away (for a line on another output to the
+  // same terminal); it is drawn again at the next image.
+  void clearProgress();
+  // The output is gone (a pipe whose reader has ended).
+  bool broken() const { return broken_; }
+
+ private:
+  void put(const std::string& bytes);
+
+  int fd_;
+  bool terminal_;
+  std::size_t width_;
+  Clock clock_;
+  double started_ = 0;
+  double lastDrawn_ = -1;
+  std::size_t handled_ = 0;
+  bool progressShown_ = false;
+  bool broken_ = false;
+};
+
+}  // namespace vs

@@ -1,0 +1,141 @@
+#include "platform/commands/label_disk.h"
+
+#include <ctime>
+#include <optional>
+
+#include "platform/disks/disk_drives.h"
+#include "platform/error_trap.h"
+#include "platform/failure.h"
+#include "platform/files/working_directory.h"
+
+namespace vs {
+namespace {
+
+// Where the drive's disk is, as the record names it: an absolute path when
+// it can be, so that the line still says which image it was when the
+// record is read elsewhere.
+std::string recordedDevice(const std::optional<DeviceLocation>& location) {
+  if (!location) return "";
+  if (location->path.empty() || location->path[0] == '/') return location->path;
+  const std::string folder = workingDirectory();
+  return folder == "." ? location->path : (folder == "/" ? "" : folder) + "/" + location->path;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// What the disk holds before the write; nothing when it cannot be read
+// (no disk, no FAT): the write itself then says why.
+void readBefore(char drive, LabelWrite& write) {
+  write.labelBefore.clear();
+  write.serial.reset();
+  try {
+    const VolumeIdentity identity = readVolumeIdentity(drive);
+    if (identity.label) write.labelBefore = identity.label->trimmed;
+    write.serial = identity.serial;
+  } catch (const Failure&) {
+  }
+}
+
+}  // namespace
+
+std::string labelFailureWords(const Failure& failure, const DiskFailure* disk) {
+  if (disk != nullptr) {
+    switch (disk->trouble) {
+      case DiskTrouble::Missing: return "not found";
+      case DiskTrouble::NotADisk: return "neither an image file nor a block device";
+      case DiskTrouble::NoSuchDevice: return "no such device";
+      case DiskTrouble::NoDisk: return "not ready (no disk)";
+      case DiskTrouble::StackEmpty: return "not ready (no image left in the stack)";
+      case DiskTrouble::NoPermission: return "permission denied";
+      case DiskTrouble::WriteBits: return "write-protected";
+      case DiskTrouble::ReadOnly: return "write-protected (read-only)";
+      case DiskTrouble::Busy: return "busy (mounted, or held by another program)";
+      case DiskTrouble::Locked: return "in use by another program";
+      case DiskTrouble::EndsEarly: return "the disk ends early";
+      case DiskTrouble::WrongMedium: return "unknown media";
+      case DiskTrouble::Mismatch: return "data error on read-back";
+      case DiskTrouble::IoError: break;
+    }
+  }
+  switch (failure.number) {
+    case err::DiskNotReady: return "not ready";
+    case err::PermissionDenied: return "write-protected or in use";
+    case err::DeviceUnavailable: return "no such drive";
+    case err::DiskMediaError: return "not a FAT disk";
+    case err::DeviceFault: return "write fault";
+    case err::DeviceIoError: return "input/output error";
+    case err::TooManyFiles: return "root directory full";
+    case err::DiskFull: return "disk full";
+    default: return lowerCase(ErrorTrap::message(failure.number));
+  }
+}
+
+LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
+  LabelDiskOutcome outcome;
+  const std::optional<DeviceLocation> location = driveLocation(request.drive);
+  outcome.device = recordedDevice(location);
+
+  LabelWrite write;
+  write.drive = request.drive;
+  write.device = outcome.device;
+  write.labelWritten = request.label;
+  // Each try reads the disk that is in the drive then: after Retry it may
+  // be another one.
+  std::string words;
+  const auto attempt = [&] {
+    try {
+      readBefore(request.drive, write);
+      write.when = std::time(nullptr);
+      writeVolumeLabel(request.drive, request.label, write.when);
+    } catch (const DiskFailure& failure) {
+      outcome.failure = failure.number;
+      words = labelFailureWords(failure, &failure);
+      throw;
+    } catch (const Failure& failure) {
+      outcome.failure = failure.number;
+      words = labelFailureWords(failure, nullptr);
+      throw;
+    }
+  };
+  HardErrorAction answer = HardErrorAction::Fail;
+  try {
+    if (request.questions == LabelQuestions::NeverAsk) {
+      attempt();
+    } else {
+      switch (withHardErrorRetries(request.terminal, request.drive, DiskAccess::Writing, attempt, request.layout,
+                                   &answer)) {
+        case DiskOutcome::Done:
+          break;
+        case DiskOutcome::Declined:
+          outcome.kind = LabelDiskOutcome::Kind::Declined;
+          break;
+        case DiskOutcome::InvalidDrive:
+          outcome.kind = LabelDiskOutcome::Kind::InvalidDrive;
+          break;
+      }
+    }
+    if (outcome.kind == LabelDiskOutcome::Kind::Written) outcome.failure = 0;
+  } catch (const Failure&) {
+    outcome.kind = outcome.failure == err::DeviceUnavailable ? LabelDiskOutcome::Kind::InvalidDrive
+                                                             : LabelDiskOutcome::Kind::Failed;
+  }
+
+  if (outcome.kind != LabelDiskOutcome::Kind::Written) {
+    outcome.result = words;
+    if (outcome.kind == LabelDiskOutcome::Kind::Declined)
+      outcome.result += answer == HardErrorAction::Abort ? ", declined at the question (Abort)"
+                                                         : ", declined at the question (Fail)";
+  }
+  if (request.record != nullptr) {
+    write.result = outcome.result;
+    if (write.when == 0) write.when = std::time(nullptr);
+    outcome.record = request.record->append(write);
+  }
+  return outcome;
+}
+
+}  // namespace vs

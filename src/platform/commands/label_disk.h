@@ -1,0 +1,55 @@
+#pragma once
+// One label write on a disk drive, the same whether LABEL.COM makes it or
+// a batch makes it for each image of a stack: the disk's label and serial
+// number are read first (as far as the disk lets them be), the label is
+// written (the disk locked, outside signals held, flushed), and one line
+// goes to the record of labels written, whatever became of the write.
+//
+// After a hardware-level failure (no disk, write protection, ...) LABEL.COM
+// asks "Abort, Retry, Fail?" on the terminal and writes again on Retry. A
+// batch never asks: the failure is the outcome, said in words.
+
+#include <functional>
+#include <string>
+
+#include "platform/commands/hard_error_prompt.h"
+#include "platform/disks/disk_failure.h"
+#include "platform/files/label_record.h"
+#include "platform/text.h"
+
+namespace vs {
+
+enum class LabelQuestions { AskOnTerminal, NeverAsk };
+
+struct LabelDiskRequest {
+  char drive = 'A';
+  Text label;  // as checkVolumeLabel gives it
+  LabelQuestions questions = LabelQuestions::NeverAsk;
+  // The terminal for the question, opened only when there is one to ask.
+  std::function<TerminalPort()> terminal;
+  LabelRecord* record = nullptr;  // nullptr: no record is kept
+  CauseLayout layout = kLabelCommandLayout;  // of the lines before the question
+};
+
+struct LabelDiskOutcome {
+  // Declined: the user answered Abort or Fail. InvalidDrive: the drive
+  // stands for nothing ("Invalid drive specification" was shown when
+  // asking). Failed: a failure nobody is asked about, or any failure when
+  // nobody is asked.
+  enum class Kind { Written, Declined, InvalidDrive, Failed };
+  Kind kind = Kind::Written;
+  int failure = 0;            // the error number of the last failure; 0 when written
+  std::string result = "ok";  // the record's result: "ok", or the failure in words
+  std::string device;         // the image or device written, as recorded
+  FileOutcome record;         // ok also when no record is kept
+  bool written() const { return kind == Kind::Written; }
+};
+
+LabelDiskOutcome labelDisk(const LabelDiskRequest& request);
+
+// A failure of a label write in words, for the record and a batch's lines:
+// "not ready (no disk)", "write-protected", "not a FAT disk", "data error on
+// read-back", ...; `disk` is the same failure when it is a DiskFailure.
+std::string labelFailureWords(const Failure& failure, const DiskFailure* disk);
+
+}  // namespace vs
