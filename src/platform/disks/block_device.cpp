@@ -146,6 +146,10 @@ void lockDisk(int fd, bool forWriting) {
 
 }  // namespace
 
+std::unique_ptr<BlockDevice> readOnlyDeviceOn(int fd, std::uint64_t size, bool isBlock) {
+  return std::make_unique<FileBlockDevice>(fd, size, false, isBlock);
+}
+
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
   if (where.noDisk) raiseError(diskFailure(DiskTrouble::StackEmpty));
   const bool forWriting = access == DeviceAccess::ReadWrite;

@@ -53,6 +53,10 @@ struct DeviceLocation {
 // writing, shared for reading; a disk locked otherwise is busy (70).
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access);
 
+// The disk behind a descriptor opened read-only by the caller (which has
+// checked what it is), `size` bytes long; the device owns and closes it.
+std::unique_ptr<BlockDevice> readOnlyDeviceOn(int fd, std::uint64_t size, bool isBlock);
+
 // A disk held in memory; writes change `bytes`.
 class MemoryBlockDevice : public BlockDevice {
  public:

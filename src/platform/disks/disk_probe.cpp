@@ -29,43 +29,6 @@ DiskContent contentForErrno(int error) {
   }
 }
 
-// The node's bytes for FatVolume, read-only.
-class ReadOnlyNode : public BlockDevice {
- public:
-  ReadOnlyNode(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  std::uint64_t size() const override { return size_; }
-  void read(std::uint64_t offset, void* into, std::size_t count) override {
-    if (offset > size_ || count > size_ - offset) raiseError(err::DeviceIoError);
-    auto* p = static_cast<unsigned char*>(into);
-    while (count > 0) {
-      const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == ENOMEDIUM || errno == ENXIO)) raiseError(err::DiskNotReady);
-      if (n <= 0) raiseError(err::DeviceIoError);
-      p += n;
-      offset += static_cast<std::uint64_t>(n);
-      count -= static_cast<std::size_t>(n);
-    }
-  }
-  void write(std::uint64_t, const void*, std::size_t) override { raiseError(err::PermissionDenied); }
-  void flush() override {}
-
- private:
-  int fd_;
-  std::uint64_t size_;
-};
-
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() { ::close(fd_); }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd_;
-};
-
 DiskInDrive readFat(BlockDevice& device) {
   try {
     FatVolume volume(device);
@@ -96,18 +59,22 @@ DiskInDrive readDiskInDrive(const std::string& node) {
     fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return DiskInDrive::of(contentForErrno(errno));
-  const FdCloser closer(fd);
+  const auto unusable = [fd](DiskContent content) {
+    ::close(fd);
+    return DiskInDrive::of(content);
+  };
 
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-    return DiskInDrive::of(DiskContent::Unreadable);
+    return unusable(DiskContent::Unreadable);
   std::uint64_t size = static_cast<std::uint64_t>(opened.st_size);
   if (S_ISBLK(opened.st_mode)) {
-    if (::ioctl(fd, BLKGETSIZE64, &size) != 0) return DiskInDrive::of(contentForErrno(errno));
-    if (size == 0) return DiskInDrive::of(DiskContent::NoDisk);
+    if (::ioctl(fd, BLKGETSIZE64, &size) != 0) return unusable(contentForErrno(errno));
+    if (size == 0) return unusable(DiskContent::NoDisk);
   }
-  ReadOnlyNode device(fd, size);
-  return readFat(device);
+  // From here the device owns the descriptor and reads it as every disk
+  // access does.
+  return readFat(*readOnlyDeviceOn(fd, size, S_ISBLK(opened.st_mode)));
 }
 
 WriteAccess writeAccessOf(const std::string& node, bool readOnlyFlag) {

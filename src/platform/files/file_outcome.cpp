@@ -1,5 +1,8 @@
 #include "platform/files/file_outcome.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -37,6 +40,22 @@ FileOutcome refusalToCreateIn(const std::string& folder) {
   if (!S_ISDIR(st.st_mode)) return {ENOTDIR, "not in a folder"};
   if ((st.st_mode & kWriteBits) == 0) return {EACCES, "in a read-only folder (its mode has no write bit)"};
   return {};
+}
+
+int openRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int syncFolder(const std::string& folder) {
+  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return error;
 }
 
 }  // namespace vs

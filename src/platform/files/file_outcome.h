@@ -28,4 +28,10 @@ FileOutcome symbolicLinkRefusal();
 std::string folderOf(const std::string& path);
 FileOutcome refusalToCreateIn(const std::string& folder);
 
+// open(2), again after an interruption; -1 with errno set when it fails.
+int openRetrying(const char* path, int flags, mode_t mode = 0);
+// Makes a folder's entries durable (a name made or renamed there): 0, or
+// the errno. A file system that cannot sync has nothing to make durable.
+int syncFolder(const std::string& folder);
+
 }  // namespace vs

@@ -14,14 +14,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Opening never blocks (a FIFO with no reader answers ENXIO) and never
 // follows a link (ELOOP).
 FileOutcome openFailure(int error) {
@@ -91,14 +83,6 @@ FileOutcome needsHeader(int fd, const struct stat& st, bool& header, bool& locke
 }
 
 int dataSync(int fd) { return ::fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno; }
-
-int syncFolder(const std::string& folder) {
-  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-  ::close(fd);
-  return error;
-}
 
 }  // namespace
 

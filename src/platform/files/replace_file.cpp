@@ -11,14 +11,6 @@
 namespace vs {
 namespace {
 
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -32,14 +24,6 @@ int writeAll(int fd, std::string_view bytes) {
 
 // A file system that cannot sync has nothing to make durable.
 int syncFd(int fd) { return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
-
-int syncFolder(const std::string& folder) {
-  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = syncFd(fd);
-  ::close(fd);
-  return error;
-}
 
 // A name beside the file that nothing else uses: the process and a count.
 std::string temporaryName(const std::string& path, unsigned attempt) {
