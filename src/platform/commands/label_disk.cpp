@@ -27,15 +27,18 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-// What the disk holds before the write; nothing when it cannot be read
-// (no disk, no FAT): the write itself then says why.
+void noteBefore(const VolumeIdentity& identity, LabelWrite& write) {
+  write.labelBefore = identity.label ? identity.label->trimmed : Text();
+  write.serial = identity.serial;
+}
+
+// What the disk held, when the write failed before it read the disk (an
+// image without write bits still shows its label when opened for
+// reading); nothing when it cannot be read (no disk, no FAT): the failure
+// says why.
 void readBefore(char drive, LabelWrite& write) {
-  write.labelBefore.clear();
-  write.serial.reset();
   try {
-    const VolumeIdentity identity = readVolumeIdentity(drive);
-    if (identity.label) write.labelBefore = identity.label->trimmed;
-    write.serial = identity.serial;
+    noteBefore(readVolumeIdentity(drive), write);
   } catch (const Failure&) {
   }
 }
@@ -87,17 +90,29 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   // be another one.
   std::string words;
   const auto attempt = [&] {
-    try {
-      readBefore(request.drive, write);
-      write.when = std::time(nullptr);
-      writeVolumeLabel(request.drive, request.label, write.when);
-    } catch (const DiskFailure& failure) {
+    // The disk is read once, by the write itself, which tells what it held.
+    std::optional<VolumeIdentity> before;
+    const auto failed = [&](const Failure& failure, const DiskFailure* disk) {
       outcome.failure = failure.number;
-      words = labelFailureWords(failure, &failure);
+      words = labelFailureWords(failure, disk);
+      // A write refused before it read the disk (an image without write
+      // bits) still lets the disk be read for the record.
+      if (before && (before->label || before->serial))
+        noteBefore(*before, write);
+      else
+        readBefore(request.drive, write);
+    };
+    try {
+      write.labelBefore.clear();
+      write.serial.reset();
+      write.when = std::time(nullptr);
+      writeVolumeLabel(request.drive, request.label, write.when, &before.emplace());
+      noteBefore(*before, write);
+    } catch (const DiskFailure& failure) {
+      failed(failure, &failure);
       throw;
     } catch (const Failure& failure) {
-      outcome.failure = failure.number;
-      words = labelFailureWords(failure, nullptr);
+      failed(failure, nullptr);
       throw;
     }
   };

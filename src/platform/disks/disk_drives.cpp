@@ -33,12 +33,13 @@ VolumeIdentity readVolumeIdentity(char letter) {
   return VolumeIdentity{volume.label(), volume.serialNumber()};
 }
 
-void writeVolumeLabel(char letter, const Text& label, std::time_t when) {
+void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeIdentity* previous) {
   const auto device = openDrive(letter, DeviceAccess::ReadWrite);
   // The root entry, the boot sector and the FAT32 backup are written and
   // flushed together; a signal from outside waits until they are.
   const HeldSignals held;
   FatVolume volume(*device);
+  if (previous != nullptr) *previous = VolumeIdentity{volume.label(), volume.serialNumber()};
   volume.writeLabel(label, when);
 }
 

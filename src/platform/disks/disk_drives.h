@@ -35,7 +35,10 @@ VolumeIdentity readVolumeIdentity(char letter);
 // Writes a label checked by checkVolumeLabel, flushed before it returns,
 // with the disk locked against our other readers and writers and with the
 // signals that would end the process held until the write is flushed.
-void writeVolumeLabel(char letter, const Text& label, std::time_t when = std::time(nullptr));
+// `previous`, when given, receives the disk's label and serial number as
+// they were before the write, once the disk has been read.
+void writeVolumeLabel(char letter, const Text& label, std::time_t when = std::time(nullptr),
+                      VolumeIdentity* previous = nullptr);
 
 class MappedDiskDrives : public DiskDrives {
  public:
