@@ -3,7 +3,8 @@ loop (same_loop.sh): every contender's line runs straight from that shell,
 the peers' lines as a user would type them, so none pays for a shell that
 another does not. Rows: the bundled interpreter running LABEL.COM against
 `fatlabel IMG L && sync -f IMG`, and LABEL.COM alone against plain
-`fatlabel IMG L` (which does not flush at all). Between two lines, untimed,
+`fatlabel IMG L` (which does not flush at all), with and without the line
+LABEL.COM appends to the record of labels written (VOLSTAMP_RECORD=). Between two lines, untimed,
 the file system is synced, so that plain fatlabel's unwritten data and the
 file times that fdatasync leaves to the journal land on no other line."""
 
@@ -22,6 +23,7 @@ ROWS = [
     ('COMMAND.COM "/C  LABEL.COM A:L exit"', "interp", "fatsync"),
     ("fatlabel IMG L && sync -f IMG", "fatsync", None),
     ("LABEL.COM A:L exit", "label", "fatlabel"),
+    ("LABEL.COM A:L exit, no record line", "norecord", "fatlabel"),
     ("fatlabel IMG L (no flush)", "fatlabel", None),
 ]
 PEER_NAMES = {"fatsync": "fatlabel && sync -f", "fatlabel": "plain fatlabel"}
@@ -35,7 +37,7 @@ def run(build, ws, labels, report):
     with tempfile.NamedTemporaryFile("r", dir=ws.dir) as out:
         subprocess.run(["bash", os.path.join(HERE, "same_loop.sh"), out.name, str(labels), str(FIRST_NUMBER),
                         build.command_com, build.label_com] + tools +
-                       [images[k] for k in ("interp", "fatsync", "label", "fatlabel")],
+                       [images[k] for k in ("interp", "fatsync", "label", "fatlabel", "norecord")],
                        env=env, cwd=ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, start_new_session=True, check=True)
         lines = out.read().split()

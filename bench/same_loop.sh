@@ -5,16 +5,16 @@
 # contender pays for a shell of its own.
 #
 #   same_loop.sh OUT ROUNDS FIRST_NUMBER COMMAND.COM LABEL.COM FATLABEL SYNC \
-#                IMG_INTERP IMG_FATSYNC IMG_LABEL IMG_FATLABEL
+#                IMG_INTERP IMG_FATSYNC IMG_LABEL IMG_FATLABEL IMG_NORECORD
 #
 # Round 0 is a warm-up (the images' blocks into the page cache) and is not
 # reported. Writes one line per measured run to OUT, after the loop:
 # "CONTENDER MICROSECONDS STATUS".
 set -u
 out=$1 rounds=$2 first=$3 command_com=$4 label_com=$5 fatlabel=$6 sync=$7
-img_interp=$8 img_fatsync=$9 img_label=${10} img_fatlabel=${11}
+img_interp=$8 img_fatsync=$9 img_label=${10} img_fatlabel=${11} img_norecord=${12}
 
-contenders=(interp fatsync label fatlabel)
+contenders=(interp fatsync label fatlabel norecord)
 results=()
 
 for ((r = 0; r <= rounds; r++)); do
@@ -26,6 +26,8 @@ for ((r = 0; r <= rounds; r++)); do
       interp) VOLSTAMP_DRIVE_A=$img_interp "$command_com" "/C  LABEL.COM A:$label exit" ;;
       fatsync) "$fatlabel" "$img_fatsync" "$label" && "$sync" -f "$img_fatsync" ;;
       label) VOLSTAMP_DRIVE_A=$img_label "$label_com" "A:$label" exit ;;
+      # The same without the line of the record of labels written.
+      norecord) VOLSTAMP_RECORD= VOLSTAMP_DRIVE_A=$img_norecord "$label_com" "A:$label" exit ;;
       fatlabel) "$fatlabel" "$img_fatlabel" "$label" ;;
     esac
     status=$?
