@@ -174,10 +174,13 @@ void PtyChild::reap() {
 
 void PtyChild::signal(int number) {
   if (reaped_) return;
+  // Each process gets the signal once: a second kill(2) that reaches it
+  // after it has already taken the first is a second delivery.
   const pid_t foreground = ::tcgetpgrp(master_);
   if (foreground > 0 && foreground != pid_) ::kill(-foreground, number);
   ::kill(-pid_, number);
-  ::kill(pid_, number);  // in case it left its group
+  const pid_t group = ::getpgid(pid_);
+  if (group > 0 && group != pid_ && group != foreground) ::kill(pid_, number);  // it left its group
 }
 
 void PtyChild::discardInput() {
