@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/commands/command_line.h"
+#include "platform/files/standard_descriptors.h"
 #include "program_lookup.h"
 #include "redirection.h"
 #include "vol_command.h"
@@ -70,6 +71,9 @@ int runProgramAndWait(const std::string& path, const std::vector<Text>& words, c
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard descriptor would be the
+  // next file opened (the image), and "^C" or a message would land in it.
+  openMissingStandardDescriptors();
   std::vector<Text> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::optional<Text> line = commandFromTail(arguments);
   if (!line) {

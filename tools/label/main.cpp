@@ -17,6 +17,7 @@
 #include "platform/error_trap.h"
 #include "platform/failure.h"
 #include "platform/files/label_record.h"
+#include "platform/files/standard_descriptors.h"
 
 using namespace vs;
 
@@ -45,6 +46,9 @@ Text labelProblemMessage(LabelProblem problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard descriptor would be the
+  // next file opened (the image), and "^C" or a message would land in it.
+  openMissingStandardDescriptors();
   const LabelRequest request = readLabelArguments({argv + (argc > 0 ? 1 : 0), argv + argc});
   const char drive = request.drive.value_or(currentDrive);
   if (drive == currentDrive) {
