@@ -135,14 +135,15 @@ std::string isoTime(std::time_t when) {
   return std::string(text) + zone;
 }
 
+std::string serialText(std::uint32_t serial) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(serial >> 16),
+                static_cast<unsigned>(serial & 0xFFFFu));
+  return text;
+}
+
 std::string recordLine(const LabelWrite& write) {
-  std::string serial;
-  if (write.serial) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(*write.serial >> 16),
-                  static_cast<unsigned>(*write.serial & 0xFFFFu));
-    serial = text;
-  }
+  const std::string serial = write.serial ? serialText(*write.serial) : "";
   const std::string fields[] = {isoTime(write.when), std::string(1, write.drive), write.device, serial,
                                 write.labelBefore, write.labelWritten, write.result};
   std::string out;

@@ -46,6 +46,8 @@ struct LabelWrite {
 std::string recordHeader();
 // The line of one label write, line feed included.
 std::string recordLine(const LabelWrite& write);
+// A volume serial as the record writes it: 1A2B-3C4D.
+std::string serialText(std::uint32_t serial);
 // One field, quoted and escaped as above.
 std::string recordField(std::string_view value);
 // Local time with its zone, as 2026-12-24T01:02:03+01:00.
