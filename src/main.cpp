@@ -91,7 +91,7 @@ int run(vs::DriveMap& mapped) {
   ErrorTrap trap(console, keyboard, clock, files);
   StepRunner runner(Services{console, keyboard, clock, files, labelShell, trap, changer});
   if (!changer.stackDrives().empty()) {
-    keyboard.handleKeysBeneath(diskChangeKeys(changer, [&runner] { return runner.app().driveLetter; }));
+    keyboard.handleKeysBeneath(diskChangeKeys(changer, [&runner] { return runner.app().labelingDrive(); }));
     changer.observe([&display](const std::vector<StackDriveState>& states) {
       display.showDriveStatus(stackStatusLine(states), stackTitle(states));
     });

@@ -26,6 +26,13 @@ struct Services {
 struct App : AppState, Services {
   App(const Services& services, StepRunner& stepRunner) : Services(services), runner(stepRunner) {}
 
+  // The drive labeling writes to ("" while none is chosen): driveLetter,
+  // except while drive selection polls, when every key polled passes
+  // through driveLetter and the drive chosen before still holds.
+  Text labelingDrive() const {
+    return driveLetter == "A" || driveLetter == "B" ? driveLetter : driveBeforeSelection;
+  }
+
   // One keyboard poll, upper case.
   Text poll() { return upperCase(keyboard.pollKey()); }
   // "Writing a text at a row and column": move there, write it, end the line.

@@ -84,6 +84,51 @@ TEST_F(Changer, F4InAKeyLoopAndInThePauseActsOnTheChosenDrive) {
   EXPECT_EQ(s.shell.commands, (std::vector<Text>{" LABEL.COM B:00000000001 exit"}));
 }
 
+// F4 and Shift+F4 act in the order typed: one typed behind a C acts once
+// that C's write is done, whether it was typed ahead (in the start-up
+// pause) or comes behind the C in one go.
+TEST_F(Changer, ChangerKeysTypedBehindACActAfterItsWrite) {
+  struct Case {
+    const char* what;
+    std::vector<Text> typedAhead;
+    std::vector<std::size_t> imageAtEachWrite;
+    std::size_t imageAfter;
+  };
+  const Case cases[] = {
+      {"F4 behind C", {"D", "A", "S", "C", kF4, "C"}, {1, 3}, 4},
+      {"F4 between two Cs", {"D", "A", "S", "C", "C", kF4, kF4}, {1, 2}, 5},
+      {"Shift+F4 behind C", {"D", "A", "S", "C", kShiftF4, "C"}, {1, 1}, 2},
+      {"F4 before C", {"D", "A", "S", kF4, "C"}, {2}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario run;
+    run.changer.giveStack('A', {"d1.img", "d2.img", "d3.img", "d4.img", "d5.img"});
+    run.prepareNormalStart();
+    std::vector<std::size_t> atEachWrite;
+    run.shell.effect = [&](const Text&) { atEachWrite.push_back(run.changer.stackDrives()[0].number); };
+    run.keyboard.typeAhead(c.typedAhead);
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(atEachWrite, c.imageAtEachWrite);
+    const auto a = run.changer.stackDrives()[0];
+    EXPECT_EQ(a.empty() ? 6u : a.number, c.imageAfter);
+  }
+}
+
+// The changer keys act on the drive labeling uses, in drive selection too,
+// where every poll passes through driveLetter: B once B is chosen.
+TEST_F(Changer, ChangerKeysInDriveSelectionActOnTheDriveChosenBefore) {
+  s.prepareNormalStart();
+  s.changer.giveStack('B', {"b1.img", "b2.img", "b3.img"});
+  s.keyboard.script({"D", "B", "D", kF4, "x", kF4, "R", "D", kF4, "A"});
+  EXPECT_FALSE(s.run());
+  const auto drives = s.changer.stackDrives();
+  // Two F4s with B chosen moved B; once R chose A, F4 moved A.
+  EXPECT_EQ(drives[1].number, 3u);
+  EXPECT_EQ(drives[0].number, 2u);
+  EXPECT_EQ(s.app().driveLetter, "A");
+}
+
 TEST_F(Changer, SaveKeepsThePositionWithTheNumberAndQuitKeepsBoth) {
   s.prepareNormalStart(kStored1);
   s.keyboard.script({"D", "A", "S", "C", "C", "Q", "S"});

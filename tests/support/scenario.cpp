@@ -99,7 +99,7 @@ Scenario::Scenario(Platform platform)
       trap(console, keyboard, clock, files),
       runner(Services{console, keyboard, clock, files, labelShell_, trap, changer}) {
   registerFlows(runner);
-  keyboard.handleKeysBeneath(diskChangeKeys(changer, [this] { return runner.app().driveLetter; }));
+  keyboard.handleKeysBeneath(diskChangeKeys(changer, [this] { return runner.app().labelingDrive(); }));
 }
 
 Scenario::~Scenario() = default;

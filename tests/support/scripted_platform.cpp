@@ -5,14 +5,21 @@
 namespace vs::testing {
 
 bool ScriptedKeyboard::type(const Text& key) {
-  if (takenBeneath(key)) return false;
   if (key == kBreak)
     breakRequested_ = true;
   else if (key == kPause)
     pauseRequested_ = true;
   else
     queue_.push_back(key);
-  return true;
+  return !isKeyBeneath(key);
+}
+
+void ScriptedKeyboard::actOnKeysBeneathInFront() {
+  while (!queue_.empty() && isKeyBeneath(queue_.front())) {
+    const Text key = queue_.front();
+    queue_.pop_front();
+    actBeneath(key);
+  }
 }
 
 bool ScriptedKeyboard::typeNext() {
@@ -23,17 +30,23 @@ bool ScriptedKeyboard::typeNext() {
   return true;
 }
 
-bool ScriptedKeyboard::typeNextKeyEvent() {
+bool ScriptedKeyboard::typeNextKeyEvent(bool inWait) {
   while (!pending_.empty()) {
     const Text key = pending_.front();
     pending_.pop_front();
-    if (type(key)) return true;
+    const bool event = type(key);
+    if (inWait) actOnKeysBeneathInFront();
+    if (event) return true;
   }
   return false;
 }
 
 Text ScriptedKeyboard::pollKey() {
-  if (queue_.empty() && !breakRequested_ && !pauseRequested_) typeNext();
+  actOnKeysBeneathInFront();
+  if (queue_.empty() && !breakRequested_ && !pauseRequested_) {
+    typeNext();
+    actOnKeysBeneathInFront();
+  }
   if (queue_.empty()) {
     if (pending_.empty() && !breakRequested_ && ++idlePolls_ > idlePollLimit) throw ScriptExhausted{};
     return "";
@@ -47,14 +60,15 @@ Text ScriptedKeyboard::pollKey() {
 void ScriptedKeyboard::waitForKey() {
   ++waits;
   if (onWait) onWait();
-  if (!typeNextKeyEvent()) throw ScriptExhausted{};
+  actOnKeysBeneathInFront();
+  if (!typeNextKeyEvent(true)) throw ScriptExhausted{};
 }
 
 BreakCheck ScriptedKeyboard::checkBreak() {
   if (pauseRequested_) {
     pauseRequested_ = false;
     // The key that ends the pause is discarded.
-    if (!typeNextKeyEvent()) throw ScriptExhausted{};
+    if (!typeNextKeyEvent(false)) throw ScriptExhausted{};
     if (!breakRequested_ && !queue_.empty()) queue_.pop_back();
   }
   if (breakRequested_) {
@@ -67,8 +81,10 @@ BreakCheck ScriptedKeyboard::checkBreak() {
 
 std::string ScriptedKeyboard::takeQueuedBytes() {
   std::string bytes;
-  for (const auto& k : queue_) bytes += k;
-  queue_.clear();
+  while (!queue_.empty() && !isKeyBeneath(queue_.front())) {
+    bytes += queue_.front();
+    queue_.pop_front();
+  }
   return bytes;
 }
 

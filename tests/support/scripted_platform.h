@@ -67,10 +67,13 @@ class ScriptedKeyboard : public Keyboard {
   int idlePollLimit = 1000;
 
  private:
-  // False when the key was taken beneath the flows.
+  // False for a key handled beneath the flows.
   bool type(const Text& key);
+  void actOnKeysBeneathInFront();
   bool typeNext();
-  bool typeNextKeyEvent();
+  // Types until a key that ends a wait or pause; keys handled beneath act
+  // on the way in a wait.
+  bool typeNextKeyEvent(bool inWait);
 
   std::deque<Text> pending_;
   std::deque<Text> queue_;

@@ -132,12 +132,14 @@ Pieces notADiskCause(const DriveFacts& facts) {
   return plus(subject(facts), {{", not an image or a block device"}});
 }
 
+// Asked while the question is on screen, where every key goes to the
+// question: it says to answer first, since Shift+F4 acts only after that.
 Pieces stackEmptyCause(const DriveFacts& facts) {
   const std::string drive = std::string("Drive ") + facts.letter;
   const std::string done = facts.origin.stackCount > 0
-                               ? "all " + std::to_string(facts.origin.stackCount) + " images of its stack are done"
-                               : "its stack of images has run out";
-  return {{drive + " is empty: " + done + "; Shift+F4 puts one back"}};
+                               ? "all " + std::to_string(facts.origin.stackCount) + " images done"
+                               : "its stack has run out";
+  return {{drive + " is empty, " + done + ": answer F, then Shift+F4 puts one back"}};
 }
 
 std::string stepWord(DiskStep step, DiskAccess access) {

@@ -11,19 +11,19 @@ char driveFor(const DiskChanger& changer, const Text& chosen) {
   return changer.holdsStack('A') || !changer.holdsStack('B') ? 'A' : 'B';
 }
 
+bool isChangerKey(const Text& key) { return key == extendedKey(scan::F4) || key == extendedKey(scan::ShiftF4); }
+
 }  // namespace
 
-Keyboard::KeyHandler diskChangeKeys(DiskChanger& changer, std::function<Text()> chosenDrive) {
-  return [&changer, chosenDrive = std::move(chosenDrive)](const Text& key) {
-    const bool next = key == extendedKey(scan::F4);
-    if (!next && key != extendedKey(scan::ShiftF4)) return false;
+Keyboard::KeysBeneath diskChangeKeys(DiskChanger& changer, std::function<Text()> chosenDrive) {
+  auto act = [&changer, chosenDrive = std::move(chosenDrive)](const Text& key) {
     const char drive = driveFor(changer, chosenDrive ? chosenDrive() : Text());
-    if (next)
+    if (key == extendedKey(scan::F4))
       changer.putInNext(drive);
-    else
+    else if (key == extendedKey(scan::ShiftF4))
       changer.putInPrevious(drive);
-    return true;
   };
+  return {isChangerKey, std::move(act)};
 }
 
 }  // namespace vs

@@ -32,8 +32,9 @@ class Keyboard {
   virtual bool inputRedirected() const = 0;
 
   // Sharing the queue with a child program: the bytes of the queued keys as
-  // they were typed, oldest first (the queue is emptied), and the bytes the
-  // child left unread, put back in front of anything queued since.
+  // they were typed, oldest first, up to the first key handled beneath (the
+  // queue keeps that one and the keys behind it), and the bytes the child
+  // left unread, put back in front of anything still queued.
   virtual std::string takeQueuedBytes() = 0;
   virtual void requeueBytes(const std::string& bytes) = 0;
   // The descriptor keys arrive on while a child program runs (the child is
@@ -41,16 +42,28 @@ class Keyboard {
   virtual int rawInputFd() const { return -1; }
 
   // Keys handled beneath the flows (the disk changer's F4 and Shift+F4):
-  // the handler acts on a key as it arrives and takes it by returning
-  // true. A key taken is not queued, and it ends no wait and no pause.
-  using KeyHandler = std::function<bool(const Text& key)>;
-  void handleKeysBeneath(KeyHandler handler) { beneath_ = std::move(handler); }
+  // `takes` says which keys they are, `act` acts on one. They are queued in
+  // the order typed like every key, and each acts when the program takes
+  // keys and it is the oldest one: in a poll, which then goes on to the key
+  // behind it, or in a wait for a key. So one typed behind a C acts once
+  // that C's write is done. No flow ever gets them; they end no wait and no
+  // pause, and they are never handed to a child program (the keys typed
+  // before one are, and it waits, with the keys behind it, for the end of
+  // the child).
+  struct KeysBeneath {
+    std::function<bool(const Text& key)> takes;
+    std::function<void(const Text& key)> act;
+  };
+  void handleKeysBeneath(KeysBeneath keys) { beneath_ = std::move(keys); }
 
  protected:
-  bool takenBeneath(const Text& key) { return beneath_ && beneath_(key); }
+  bool isKeyBeneath(const Text& key) const { return beneath_.takes && beneath_.takes(key); }
+  void actBeneath(const Text& key) {
+    if (beneath_.act) beneath_.act(key);
+  }
 
  private:
-  KeyHandler beneath_;
+  KeysBeneath beneath_;
 };
 
 class Clock {

@@ -14,9 +14,12 @@ TerminalKeyboard::TerminalKeyboard(int inFd, Display* display)
     : inFd_(inFd), display_(display), inputIsTerminal_(isatty(inFd) == 1) {}
 
 void TerminalKeyboard::accept(const KeyEvent& event) {
-  // Keys handled beneath the flows act at once, also in a pause, and are
-  // no key event: they end neither a wait nor the pause.
-  if (event.kind == KeyEvent::Kind::Key && takenBeneath(event.key)) return;
+  // Keys handled beneath the flows wait their turn in the queue, also in a
+  // pause, and are no key event: they end neither a wait nor the pause.
+  if (event.kind == KeyEvent::Kind::Key && isKeyBeneath(event.key)) {
+    if (queue_.size() < kCapacity) queue_.push_back({event.key, event.raw});
+    return;
+  }
   ++keyEvents_;
   if (pausing_) {
     // Insert does not end a pause; whatever key ends it is discarded, and
@@ -118,12 +121,22 @@ bool TerminalKeyboard::readOneByte() {
   return false;
 }
 
+void TerminalKeyboard::actOnKeysBeneathInFront() {
+  while (!queue_.empty() && isKeyBeneath(queue_.front().key)) {
+    const Text key = std::move(queue_.front().key);
+    queue_.pop_front();
+    actBeneath(key);
+  }
+}
+
 Text TerminalKeyboard::pollKey() {
+  actOnKeysBeneathInFront();
   if (queue_.empty()) {
     if (inputIsTerminal_)
       pump(kPollWaitMs);
     else if (!breakRequested_ && !pausing_)
       readOneByte();
+    actOnKeysBeneathInFront();
   }
   if (queue_.empty()) return "";
   Text key = std::move(queue_.front().key);
@@ -137,8 +150,12 @@ void TerminalKeyboard::waitForKey() {
     return;
   }
   pump(0);  // keys typed before the wait do not end it
+  actOnKeysBeneathInFront();
   const unsigned long before = keyEvents_;
-  while (keyEvents_ == before && !inputEnded_) pump(-1);
+  while (keyEvents_ == before && !inputEnded_) {
+    pump(-1);
+    actOnKeysBeneathInFront();
+  }
 }
 
 BreakCheck TerminalKeyboard::checkBreak() {
@@ -156,9 +173,13 @@ BreakCheck TerminalKeyboard::checkBreak() {
 }
 
 std::string TerminalKeyboard::takeQueuedBytes() {
+  // A key handled beneath stays, with every key behind it, until the child
+  // has ended: it acts after what the child does.
   std::string bytes;
-  for (const auto& k : queue_) bytes += k.raw;
-  queue_.clear();
+  while (!queue_.empty() && !isKeyBeneath(queue_.front().key)) {
+    bytes += queue_.front().raw;
+    queue_.pop_front();
+  }
   return bytes + decoder_.takePending();
 }
 

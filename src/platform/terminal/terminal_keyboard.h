@@ -66,6 +66,8 @@ class TerminalKeyboard : public Keyboard {
   using Steady = std::chrono::steady_clock;
 
   void accept(const KeyEvent& event);
+  // The keys handled beneath at the front of the queue act and leave it.
+  void actOnKeysBeneathInFront();
   void acceptAll(const std::vector<KeyEvent>& events);
   void readAvailable();
   // Redirected input: the next byte as a key event; false at its end.

@@ -79,7 +79,7 @@ TEST(DriveFailureReport, TheCauseAndDosMessageOfEachFailure) {
        "Not ready writing drive A"},
       {"stack run out", inStack(factsOf('A', DriveSource::CommandLine, "/x"), 0, 200), A::Writing,
        diskFailure(T::StackEmpty), 0,
-       "Drive A is empty: all 200 images of its stack are done; Shift+F4 puts one back",
+       "Drive A is empty, all 200 images done: answer F, then Shift+F4 puts one back",
        "Not ready writing drive A"},
       {"mounted", withMount(device(), "/media/u/DISK"), A::Writing, errnoFailure(EBUSY), 0,
        "/dev/sdb is mounted on /media/u/DISK: run udisksctl unmount -b /dev/sdb",

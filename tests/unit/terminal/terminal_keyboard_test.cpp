@@ -99,21 +99,31 @@ TEST_F(PtyKeyboard, PauseIsEndedByTheNextKeyWhichIsDiscarded) {
 }
 
 // Keys handled beneath the flows (the disk changer's F4 and Shift+F4) act
-// as they arrive, in a poll, a wait and a pause, and are never queued; a
-// wait and a pause go on until another key.
-TEST_F(PtyKeyboard, KeysTakenBeneathActAndEndNoWaitOrPause) {
+// in the order typed: each when it is the oldest key as the program takes
+// keys, in a poll or a wait; they are never handed to a child with the
+// keys before them, and end no wait or pause.
+TEST_F(PtyKeyboard, KeysHandledBeneathActInTheOrderTyped) {
   TerminalKeyboard kb(slave_);
   std::vector<Text> taken;
-  kb.handleKeysBeneath([&](const Text& key) {
-    if (key != extendedKey(scan::F4) && key != extendedKey(scan::ShiftF4)) return false;
-    taken.push_back(key);
-    return true;
-  });
+  kb.handleKeysBeneath({[](const Text& key) { return key == extendedKey(scan::F4) || key == extendedKey(scan::ShiftF4); },
+                        [&](const Text& key) { taken.push_back(key); }});
   type("a\x1bOSb\x1b[1;2S");
   EXPECT_EQ(kb.pollKey(), "a");
+  EXPECT_TRUE(taken.empty());  // typed behind a: not yet
   EXPECT_EQ(kb.pollKey(), "b");
+  EXPECT_EQ(taken, std::vector<Text>{extendedKey(scan::F4)});
   EXPECT_EQ(kb.pollKey(), "");
   EXPECT_EQ(taken.size(), 2u);
+
+  // A child gets the keys before one, not it nor those behind it.
+  type("x\x1bOSy");
+  kb.checkBreak();
+  EXPECT_EQ(kb.takeQueuedBytes(), "x");
+  EXPECT_EQ(taken.size(), 2u);
+  kb.requeueBytes("x");
+  EXPECT_EQ(kb.pollKey(), "x");
+  EXPECT_EQ(kb.pollKey(), "y");
+  EXPECT_EQ(taken.size(), 3u);
 
   std::atomic<bool> keySent{false};
   std::thread typist([this, &keySent] {
@@ -126,13 +136,14 @@ TEST_F(PtyKeyboard, KeysTakenBeneathActAndEndNoWaitOrPause) {
   kb.waitForKey();
   EXPECT_TRUE(keySent);  // F4 came first and did not end the wait
   typist.join();
-  EXPECT_EQ(taken.size(), 3u);
+  EXPECT_EQ(taken.size(), 4u);  // it acted in the wait, nothing being before it
   EXPECT_EQ(kb.pollKey(), "Q");
 
-  type("\x13\x1b[26~zk");  // F4 in a pause acts, and z ends the pause
+  type("\x13\x1b[26~zk");  // Shift+F4 does not end the pause; z does
   EXPECT_EQ(kb.checkBreak(), BreakCheck::None);
-  EXPECT_EQ(taken.back(), extendedKey(scan::ShiftF4));
   EXPECT_EQ(kb.pollKey(), "k");
+  EXPECT_EQ(taken.size(), 5u);
+  EXPECT_EQ(taken.back(), extendedKey(scan::ShiftF4));
   EXPECT_EQ(kb.pollKey(), "");
 }
 
