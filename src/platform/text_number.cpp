@@ -28,10 +28,11 @@ int hexDigit(char c) {
 
 int octalDigit(char c) { return c >= '0' && c <= '7' ? c - '0' : -1; }
 
-// Blanks, tabs, line feeds and carriage returns are passed over in front of
-// the number and inside a decimal one alike, so a text read from a file
-// with a CR LF line end in front still gives its number.
-bool isGap(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// In front of the number blanks, tabs and line feeds are passed over; a
+// decimal number also passes over carriage returns, in front and inside.
+// So "\r7" reads 7, while "\r&H10" is no base integer and reads 0.
+bool isLeadingGap(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isGap(char c) { return isLeadingGap(c) || c == '\r'; }
 
 class Reader {
  public:
@@ -42,6 +43,9 @@ class Reader {
   void advance() { ++pos_; }
   void skipGaps() {
     while (!atEnd() && isGap(peek())) advance();
+  }
+  void skipLeadingGaps() {
+    while (!atEnd() && isLeadingGap(peek())) advance();
   }
   // Consumes the next character when it is c.
   bool take(char c) {
@@ -196,7 +200,7 @@ void checkTypeMark(Reader& in, const ReadNumber& n) {
 
 double numericValue(const Text& text) {
   Reader in(text);
-  in.skipGaps();
+  in.skipLeadingGaps();
   ReadNumber n;
   if (in.take('&'))
     n = readBaseInteger(in);

@@ -55,10 +55,14 @@ TEST(TextNumberTest, NumericValueReadsDecimalsAndBaseIntegers) {
       {"-D2", 0},
       {".E5", 0},
       {"0E5", 0},
-      // a carriage return in front is passed over like the other gaps
+      // a carriage return in front is passed over only by the decimal
+      // reading, so an "&" after it is no base integer
       {"\r7", 7},
       {" \r\n\t-7", -7},
-      {"\r&H10", 16},
+      {"\r&H10", 0},
+      {" \t\n\r&H10", 0},
+      {"\r\n&H10", 0},
+      {"\n\t &H10", 16},
       // nothing to read
       {"A12", 0},
       {"", 0},
