@@ -1,6 +1,8 @@
 #include "platform/files/file_outcome.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,29 @@ FileOutcome refusalToWrite(const struct stat& st, bool otherNamesAllowed) {
     return {EMLINK, "a file with other names (hard links); nothing is written into a shared file"};
   if ((st.st_mode & kWriteBits) == 0) return {EACCES, "read-only (its mode has no write bit)"};
   return {};
+}
+
+FileOutcome refusalOfKernelFile(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return {};
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case BINFMTFS_MAGIC:
+      return {EINVAL, "not a regular file (a file of the kernel)"};
+    default:
+      return {};
+  }
 }
 
 std::string folderOf(const std::string& path) {

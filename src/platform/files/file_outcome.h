@@ -21,6 +21,10 @@ FileOutcome errnoOutcome(int error);
 // read-only by its mode (whoever runs the program).
 FileOutcome refusalToWrite(const struct stat& st, bool otherNamesAllowed);
 FileOutcome symbolicLinkRefusal();
+// A file of the kernel's own file systems (/proc, /sys and the like), which
+// stat calls regular but which keeps nothing and changes the system when
+// written: refused as not a regular file.
+FileOutcome refusalOfKernelFile(int fd);
 
 // The folder a path's file is in ("." for a bare name), and whether new
 // entries may be made there: a folder without write bits refuses them, for

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace vs {
 namespace {
@@ -59,14 +61,33 @@ FileOutcome writeOnce(int fd, std::string_view bytes) {
   return {ENOSPC, "only part of the line fit on the disk (" + errnoOutcome(ENOSPC).why + ")"};
 }
 
-// Whether the file still wants its header. Two programs may find it empty
-// at once (one has just made it); the one that holds the lock first writes
-// the header, the other sees it there. The wait is bounded, so a program
-// that holds a lock for long cannot stop a label write.
-FileOutcome needsHeader(int fd, const struct stat& st, bool& header, bool& locked) {
-  header = st.st_size == 0;
+// The last byte of the file, read through a descriptor of its own for
+// reading (the record's is write-only); nullopt when it cannot be read.
+std::optional<char> lastByte(int fd, off_t size) {
+  if (size <= 0) return std::nullopt;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int reader = openRetrying(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (reader < 0) return std::nullopt;
+  char byte = 0;
+  const bool read = ::pread(reader, &byte, 1, size - 1) == 1;
+  ::close(reader);
+  return read ? std::optional<char>(byte) : std::nullopt;
+}
+
+// What goes in front of the line: the header into a new or empty file, a
+// line feed after a last line that has none (a record edited by hand).
+// Two programs may find it so at once; the one that holds the lock first
+// writes what is missing, the other then finds it there. The wait is
+// bounded, so a program that holds a lock for long cannot stop a label write.
+FileOutcome leadOfLine(int fd, const struct stat& st, std::string& lead, bool& locked) {
+  const auto wanted = [fd](off_t size) -> std::string {
+    if (size == 0) return recordHeader();
+    const std::optional<char> last = lastByte(fd, size);
+    return last && *last != '\n' ? "\n" : "";
+  };
+  lead = wanted(st.st_size);
   locked = false;
-  if (!header) return {};
+  if (lead.empty()) return {};
   for (int tries = 0; tries < 500; ++tries) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       locked = true;
@@ -78,7 +99,7 @@ FileOutcome needsHeader(int fd, const struct stat& st, bool& header, bool& locke
   if (!locked) return {EWOULDBLOCK, "locked by another program for more than a second"};
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errnoOutcome(errno);
-  header = now.st_size == 0;
+  lead = wanted(now.st_size);
   return {};
 }
 
@@ -120,18 +141,21 @@ std::string recordHeader() {
 }
 
 std::string isoTime(std::time_t when) {
+  // An offset has whole minutes only: a zone whose offset has seconds is
+  // given by its minutes, and the time is that of the same instant at that
+  // offset. An offset of a day or more has no form; the time is then UTC.
   std::tm local {};
-  long offset = 0;
-  if (::localtime_r(&when, &local) != nullptr) {
-    offset = local.tm_gmtoff;
-  } else if (::gmtime_r(&when, &local) == nullptr) {
-    return "";
-  }
+  long minutes = 0;
+  if (::localtime_r(&when, &local) != nullptr) minutes = local.tm_gmtoff / 60;
+  if (std::labs(minutes) >= 24 * 60) minutes = 0;
+  const std::time_t shifted = when + static_cast<std::time_t>(minutes) * 60;
+  std::tm fields {};
+  if (::gmtime_r(&shifted, &fields) == nullptr) return "";
   char text[32];
-  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0) return "";
-  const long minutes = std::labs(offset) / 60;
+  if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields) == 0) return "";
+  const long whole = std::labs(minutes);
   char zone[8];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60 % 100, minutes % 60);
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", minutes < 0 ? '-' : '+', whole / 60, whole % 60);
   return std::string(text) + zone;
 }
 
@@ -169,12 +193,14 @@ FileOutcome appendRecordLine(const std::string& path, std::string_view line) {
   FileOutcome outcome;
   if (::fstat(fd, &st) != 0) outcome = errnoOutcome(errno);
   else if (!created) outcome = refusalToWrite(st, false);
-  bool header = false, locked = false;
-  if (outcome.ok()) outcome = needsHeader(fd, st, header, locked);
+  if (outcome.ok()) outcome = refusalOfKernelFile(fd);
+  std::string lead;
+  bool locked = false;
+  if (outcome.ok()) outcome = leadOfLine(fd, st, lead, locked);
   if (outcome.ok()) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // The header goes with the first line in the same write.
-    outcome = writeOnce(fd, header ? recordHeader() + std::string(line) : std::string(line));
+    // What goes in front goes with the line in the same write.
+    outcome = writeOnce(fd, lead + std::string(line));
   }
   if (outcome.ok())
     if (const int e = dataSync(fd)) outcome = {e, "written, but not made durable: " + errnoOutcome(e).why};

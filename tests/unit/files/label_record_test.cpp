@@ -130,11 +130,29 @@ TEST(RecordLine, TheFieldsInOrderWithTheZone) {
               R"("2026-12-23T21:32:03-03:30","B","/srv/floppies/disk 4.img","","","00000000004","Disk not ready")"
               "\n");
   }
-  {
-    ZoneFor zone("<+0545>-5:45");
-    EXPECT_EQ(isoTime(kChristmasEve), "2026-12-24T06:47:03+05:45");
-  }
   EXPECT_EQ(recordHeader(), R"("time","drive","path","serial","label before","label written","result")" "\n");
+}
+
+TEST(RecordTime, TheZoneInWholeMinutesAndTheTimeOfTheSameInstant) {
+  // An offset has no seconds: they go into the time. An offset of a day or
+  // more has no form at all, so the time is given in UTC.
+  const struct {
+    const char* zone;
+    const char* time;
+  } cases[] = {
+      {"UTC0", "2026-12-24T01:02:03+00:00"},
+      {"<+0545>-5:45", "2026-12-24T06:47:03+05:45"},
+      {"<+0100>-1:00:30", "2026-12-24T02:02:03+01:00"},
+      {"<-012030>1:20:30", "2026-12-23T23:42:03-01:20"},
+      {"<+235959>-23:59:59", "2026-12-25T01:01:03+23:59"},
+      {"<+24>-24", "2026-12-24T01:02:03+00:00"},
+      {"<-24>24", "2026-12-24T01:02:03+00:00"},
+      {"<+2459>-24:59:59", "2026-12-24T01:02:03+00:00"},
+  };
+  for (const auto& c : cases) {
+    ZoneFor zone(c.zone);
+    EXPECT_EQ(isoTime(kChristmasEve), c.time) << c.zone;
+  }
 }
 
 class RecordFile : public ::testing::Test {
@@ -163,6 +181,29 @@ TEST_F(RecordFile, HeaderOnlyWhenTheFileIsNewOrEmpty) {
   dir.write("LABELS.CSV", "kept\n");
   ASSERT_TRUE(appendRecordLine(path(), two).ok());
   EXPECT_EQ(dir.read("LABELS.CSV"), "kept\n" + two) << "a file that is there is only appended to";
+}
+
+TEST_F(RecordFile, ALastLineWithoutItsLineFeedGetsOneFirst) {
+  const std::string one = line("00000000001");
+  const struct {
+    const char* found;
+    const char* before;  // what goes in front of the new line
+  } cases[] = {
+      {"kept", "\n"},
+      {"kept\n", ""},
+      {"kept\r", "\n"},
+      {"\n", ""},
+  };
+  for (const auto& c : cases) {
+    dir.write("LABELS.CSV", c.found);
+    ASSERT_TRUE(appendRecordLine(path(), one).ok()) << c.found;
+    EXPECT_EQ(dir.read("LABELS.CSV"), std::string(c.found) + c.before + one) << c.found;
+  }
+  dir.write("LABELS.CSV", "kept");
+  dir.setMode("LABELS.CSV", 0222);
+  ASSERT_TRUE(appendRecordLine(path(), one).ok()) << "a file it may only write is still appended to";
+  dir.setMode("LABELS.CSV", 0644);
+  if (::geteuid() == 0) EXPECT_EQ(dir.read("LABELS.CSV"), "kept\n" + one);
 }
 
 TEST_F(RecordFile, WritersSideBySideNeverMixTheirLines) {
@@ -264,6 +305,24 @@ TEST_F(RecordFile, AFifoOrDeviceWithSomethingBehindIsRefusedToo) {
   EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing went into the pipe";
   ::close(reader);
   EXPECT_EQ(appendRecordLine("/dev/null", line("00000000001")).error, EINVAL);
+}
+
+TEST_F(RecordFile, AFileOfTheKernelIsNoRecord) {
+  // /proc and /sys hold files that stat calls regular; what is written
+  // there changes the system, and nothing is kept.
+  const auto comm = [] {
+    char name[64] = {};
+    const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd >= 0 ? ::read(fd, name, sizeof name - 1) : -1;
+    if (fd >= 0) ::close(fd);
+    return n > 0 ? std::string(name, static_cast<std::size_t>(n)) : std::string();
+  };
+  const std::string before = comm();
+  if (before.empty()) GTEST_SKIP() << "no /proc here";
+  const FileOutcome outcome = appendRecordLine("/proc/self/comm", line("00000000001"));
+  EXPECT_EQ(outcome.error, EINVAL);
+  EXPECT_NE(outcome.why.find("not a regular file"), std::string::npos) << outcome.why;
+  EXPECT_EQ(comm(), before);
 }
 
 TEST(RecordOnAFullDisk, APartLineIsTakenBack) {
