@@ -50,9 +50,9 @@ FileOutcome replaceFile(const std::string& path, std::string_view bytes) {
   }
   if (fd < 0) return errnoOutcome(EEXIST);
 
-  int error = 0;
-  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-  if (error == 0) error = writeAll(fd, bytes);
+  // The new file has the mode of any new file (0666 less the umask): the
+  // one it replaces may have been planted with setuid or world-write bits.
+  int error = writeAll(fd, bytes);
   if (error == 0) error = syncFd(fd);
   if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;

@@ -12,8 +12,9 @@ namespace vs {
 
 // Writes `bytes` into a new file beside `path` (created exclusively, never
 // through a link), makes it durable, renames it over `path` and makes the
-// folder durable. A file that is there keeps its mode; one that is a link,
-// no regular file or read-only is refused, as is a read-only folder. Other
+// folder durable. The new file gets 0666 less the umask, whatever mode the
+// one there had; one that is a link, no regular file or read-only is
+// refused, as is a read-only folder. Other
 // names of the old file keep the old bytes: it is replaced, not written.
 FileOutcome replaceFile(const std::string& path, std::string_view bytes);
 

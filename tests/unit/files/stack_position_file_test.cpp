@@ -199,13 +199,9 @@ TEST(PositionFile, SavedWholeAndLoadedBack) {
   ASSERT_EQ(load.state, PositionLoadState::Loaded) << load.why;
   expectSame(load.positions, sample());
 
-  dir.setMode(kPositionFileName, 0640);
   SavedPositions next = sample();
   next.number = "00000000005";
   ASSERT_TRUE(store.save(next).ok());
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.file(kPositionFileName).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the file keeps its mode";
   EXPECT_EQ(store.load().positions.number, "00000000005");
   EXPECT_TRUE(noTemporariesIn(dir));
 
@@ -213,6 +209,27 @@ TEST(PositionFile, SavedWholeAndLoadedBack) {
   const PositionLoad damaged = store.load();
   EXPECT_EQ(damaged.state, PositionLoadState::Unusable);
   EXPECT_NE(damaged.why.find("damaged"), std::string::npos) << damaged.why;
+}
+
+TEST(PositionFile, ANewFileHasTheModeOfAnyNewFileWhateverWasThere) {
+  // The file is made anew: the mode of the one it replaces (a planted
+  // setuid, setgid or world-writable file) is not taken over.
+  TempDirectory dir;
+  FileStackPositionStore store(dir.file(kPositionFileName));
+  const mode_t saved = ::umask(027);
+  for (const mode_t found : {0u, 06777u, 01666u, 0640u, 0600u}) {
+    SCOPED_TRACE(found);
+    std::filesystem::remove(dir.file(kPositionFileName));
+    if (found != 0) {
+      dir.write(kPositionFileName, "planted");
+      dir.setMode(kPositionFileName, found);
+    }
+    ASSERT_TRUE(store.save(sample()).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(kPositionFileName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+  ::umask(saved);
 }
 
 TEST(PositionFile, RefusesWhatItMustNotWrite) {
