@@ -84,14 +84,15 @@ e2e_status >/dev/null
 # The label is read back from the device itself: a second descriptor with
 # O_DIRECT, read after the flush.
 if command -v strace >/dev/null; then
-  strace -f -o "$WORK/.trace" -e trace=openat,pread64,fsync,fdatasync env VOLSTAMP_DRIVE_A="$LOOP" "$LIBEXEC/LABEL.COM" \
+  strace -f -o "$WORK/.trace" -e trace=openat,pread64,fsync,fdatasync,close env VOLSTAMP_DRIVE_A="$LOOP" "$LIBEXEC/LABEL.COM" \
     A:00000000042 exit </dev/null >/dev/null 2>&1 || fail "LABEL.COM under strace: status $?"
   direct=$(grep -n 'O_DIRECT' "$WORK/.trace" | head -1 | cut -d: -f1)
   synced=$({ grep -n 'f\(data\)\?sync(' "$WORK/.trace" || true; } | head -1 | cut -d: -f1)
   [[ -n $direct && -n $synced ]] || fail "no O_DIRECT read-back after the flush: $(cat "$WORK/.trace")"
   ((direct > synced)) || fail "the device was opened for direct reads before the flush"
   fd=$(sed -n "${direct}p" "$WORK/.trace" | sed 's/.*= \([0-9]*\)$/\1/')
-  reads=$(tail -n +"$direct" "$WORK/.trace" | grep -c "pread64($fd, ")
+  # Until that descriptor is closed: its number is then free for others.
+  reads=$(tail -n +"$direct" "$WORK/.trace" | sed "/close($fd)/q" | grep -c "pread64($fd, ")
   ((reads == 2)) || fail "expected the root entry and the boot sector read back, got $reads reads"
   [[ "$(loop_label "$LOOP")" == 00000000042 ]] || fail "label after the traced write"
 else
