@@ -8,6 +8,7 @@
 
 #include "batch/batch_mode.h"
 #include "cli/program_options.h"
+#include "cli/standard_output.h"
 #include "flow/flows.h"
 #include "labeling/stored_number_file.h"
 #include "platform/files/channel_file_store.h"
@@ -126,11 +127,11 @@ int main(int argc, char** argv) {
   const ProgramOptions& options = std::get<ProgramOptions>(parsed);
   if (options.mode == ProgramMode::Help) {
     std::cout << usageText();
-    return 0;
+    return finishStandardOutput(0);
   }
   if (options.mode == ProgramMode::Version) {
     std::cout << "volstamp " VOLSTAMP_VERSION "\n";
-    return 0;
+    return finishStandardOutput(0);
   }
   const auto named = [](const DriveOption& option) {
     return option.given ? std::optional(option.paths) : std::nullopt;
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
     std::cerr << "volstamp: " << problem->culprit << ": " << problem->why << "\n";
     return 2;
   }
-  if (options.mode == ProgramMode::Drives) return showDrives(drives);
+  if (options.mode == ProgramMode::Drives) return finishStandardOutput(showDrives(drives));
   if (options.mode == ProgramMode::Batch) return runBatch(drives);
   return run(drives);
 }

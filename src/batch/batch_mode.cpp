@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "batch/batch_drive.h"
 #include "batch/batch_output.h"
 #include "batch/stored_number_record.h"
+#include "cli/standard_output.h"
 #include "labeling/stored_number_file.h"
 #include "platform/commands/label_disk.h"
 #include "platform/disks/disk_changer.h"
@@ -80,6 +82,7 @@ class Batch {
   // Labels image `index`; false when the batch must stop (a save refused).
   bool labelImage(std::size_t index);
   int summary(int stopSignal, bool imagesLeft);
+  bool outputLost(bool imagesLeft);
 
   DriveMap& drives_;
   BatchDrive drive_;
@@ -222,14 +225,27 @@ int Batch::run() {
   // is labeling; the label write itself holds every signal until it is
   // flushed.
   signals::install();
-  if (const int status = prepare(); status >= 0) return status;
+  if (const int status = prepare(); status >= 0) return outputLost(false) ? 1 : status;
   for (std::size_t index = drive_.start(); index < drive_.count(); ++index) {
+    if (outputLost(true)) return 1;
     if (!labelImage(index)) return 1;
     int stop = signals::pendingEnd();
     if (stop == 0 && output_.broken()) stop = SIGPIPE;
     if (stop != 0) return summary(stop, index + 1 < drive_.count());
   }
-  return summary(0, false);
+  const int status = summary(0, false);
+  return outputLost(false) ? 1 : status;
+}
+
+// Standard output that cannot be written (a full disk; not a reader that
+// has gone, which stops the batch as SIGPIPE would) stops the batch before
+// the next image: nobody would see what it did.
+bool Batch::outputLost(bool imagesLeft) {
+  if (!output_.broken() || output_.error() == EPIPE) return false;
+  std::string line = standardOutputFault(output_.error());
+  if (imagesLeft) line += lastImage_.empty() ? "; nothing labeled" : "; stopped after " + lastImage_ + ": run again to go on";
+  complain(line);
+  return true;
 }
 
 }  // namespace

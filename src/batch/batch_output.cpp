@@ -56,6 +56,7 @@ void BatchOutput::put(const std::string& bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       broken_ = true;
+      error_ = n < 0 ? errno : EIO;
       return;
     }
     done += static_cast<std::size_t>(n);

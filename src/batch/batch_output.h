@@ -46,8 +46,10 @@ class BatchOutput {
   // Takes the progress line away (for a line on another output to the
   // same terminal); it is drawn again at the next image.
   void clearProgress();
-  // The output is gone (a pipe whose reader has ended).
+  // The output is gone (a pipe whose reader has ended, a full disk).
   bool broken() const { return broken_; }
+  // Why: the errno of the write that failed.
+  int error() const { return error_; }
 
  private:
   void put(const std::string& bytes);
@@ -61,6 +63,7 @@ class BatchOutput {
   std::size_t handled_ = 0;
   bool progressShown_ = false;
   bool broken_ = false;
+  int error_ = 0;
 };
 
 }  // namespace vs

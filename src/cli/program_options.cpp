@@ -1,5 +1,11 @@
 #include "cli/program_options.h"
 
+#include <array>
+#include <charconv>
+
+#include "cli/option_scanner.h"
+#include "platform/disks/drive_report.h"
+
 namespace vs {
 
 namespace {
@@ -8,13 +14,15 @@ constexpr const char* kUsage =
     "Usage: volstamp [-a PATH]... [-b PATH]...\n"
     "       volstamp --drives [-a PATH]... [-b PATH]...\n"
     "       volstamp --batch [-a PATH]...\n"
-    "       volstamp -h | --help | -V | --version\n"
-    "Writes sequentially numbered volume labels onto FAT floppy disks in drive A or B.\n"
+    "       volstamp --help | --version\n"
+    "Write sequentially numbered volume labels onto the FAT floppy disks in drive A\n"
+    "or B: floppy drives, disk images, or folders of images.\n"
     "\n"
-    "  -a, --drive-a PATH  drive A is PATH for this run: a floppy device, an image,\n"
+    "  -a, --drive-a=PATH  drive A is PATH for this run: a floppy device, an image,\n"
     "                      or a folder of images; given again, a stack of images\n"
-    "  -b, --drive-b PATH  the same for drive B\n"
-    "      --drives        show what drives A and B stand for and the floppy drives found\n"
+    "  -b, --drive-b=PATH  the same for drive B\n"
+    "      --drives        show what drives A and B stand for, and the floppy drives\n"
+    "                      found\n"
     "      --batch         label every image of drive A's stack in order, without the\n"
     "                      screens, from where the last run stopped; exit status 1\n"
     "                      when an image failed\n"
@@ -23,78 +31,147 @@ constexpr const char* kUsage =
     "\n"
     "Without -a/-b, VOLSTAMP_DRIVE_A and VOLSTAMP_DRIVE_B name the drives; without\n"
     "those, drive A is /dev/fd0 or the first floppy drive found, drive B the next.\n"
-    "Run without arguments in an 80x25 terminal; see volstamp(1).\n";
+    "Run without options in a terminal of at least 80x25.\n"
+    "Full documentation: man volstamp\n";
 
-// "--drive-a=PATH" and "-aPATH" carry their value; "--drive-a PATH" and
-// "-a PATH" take the next argument.
-struct DriveFlag {
-  const char* shortForm;
-  const char* longForm;
-  DriveOption ProgramOptions::*option;
+// What an option does with what it is given: sets the mode, adds a PATH
+// to a drive, sets a flag, keeps a text, or keeps a whole number (1 or
+// more). Options that carry something take a value; the others do not.
+using Target = std::variant<ProgramMode, DriveOption ProgramOptions::*, bool ProgramOptions::*,
+                            std::optional<std::string> ProgramOptions::*, std::optional<unsigned> ProgramOptions::*>;
+
+constexpr unsigned modeBit(ProgramMode mode) { return 1u << static_cast<unsigned>(mode); }
+constexpr unsigned kEveryMode = ~0u;
+constexpr unsigned except(ProgramMode mode) { return kEveryMode & ~modeBit(mode); }
+
+struct Option {
+  char shortName;  // '\0': none
+  const char* longName;
+  Target target;
+  const char* valueName = "";  // how the usage names its value; "" when it takes none
+  unsigned modes = kEveryMode;  // the modes it goes with
 };
-constexpr DriveFlag kDriveFlags[] = {{"-a", "--drive-a", &ProgramOptions::driveA},
-                                     {"-b", "--drive-b", &ProgramOptions::driveB}};
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+const Option kOptions[] = {
+    {'a', "drive-a", &ProgramOptions::driveA, "PATH"},
+    {'b', "drive-b", &ProgramOptions::driveB, "PATH", except(ProgramMode::Batch)},
+    {'\0', "drives", ProgramMode::Drives},
+    {'\0', "batch", ProgramMode::Batch},
+    {'h', "help", ProgramMode::Help},
+    {'V', "version", ProgramMode::Version},
+};
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+std::array<OptionName, kOptionCount> optionNames() {
+  std::array<OptionName, kOptionCount> names{};
+  for (std::size_t i = 0; i < kOptionCount; ++i)
+    names[i] = OptionName{kOptions[i].shortName, kOptions[i].longName, kOptions[i].valueName};
+  return names;
+}
+
+std::string longForm(const Option& option) { return std::string("--") + option.longName; }
+
+class Reader {
+ public:
+  // A fault, or nothing when the option is taken.
+  std::optional<UsageError> take(const Option& option, const ScannedOption& given) {
+    seen_.push_back({&option, given.spelling});
+    return std::visit([&](auto target) { return apply(option, given, target); }, option.target);
+  }
+
+  // Once every option is read: each goes with the mode chosen.
+  std::optional<UsageError> settle() const {
+    for (const auto& [option, spelling] : seen_)
+      if ((option->modes & modeBit(options_.mode)) == 0)
+        return UsageError{spelling, "cannot go with " + longForm(*modeOption_)};
+    return std::nullopt;
+  }
+
+  ProgramOptions options() const { return options_; }
+
+ private:
+  std::optional<UsageError> apply(const Option& option, const ScannedOption& given, ProgramMode mode) {
+    if (mode != ProgramMode::Help && mode != ProgramMode::Version && options_.mode != ProgramMode::Run &&
+        options_.mode != mode)
+      return UsageError{given.spelling, "cannot go with " + longForm(*modeOption_)};
+    options_.mode = mode;
+    modeOption_ = &option;
+    return std::nullopt;
+  }
+
+  std::optional<UsageError> apply(const Option&, const ScannedOption& given, DriveOption ProgramOptions::*field) {
+    DriveOption& drive = options_.*field;
+    // An empty PATH leaves the drive standing for nothing; a stack of
+    // images cannot hold "nothing".
+    const bool hadEmpty = drive.paths.size() == 1 && drive.paths[0].empty();
+    if (drive.given && (given.value.empty() || hadEmpty))
+      return UsageError{given.spelling,
+                        "with an empty PATH: a drive that stands for nothing cannot also hold a stack"};
+    drive.given = true;
+    drive.paths.push_back(given.value);
+    return std::nullopt;
+  }
+
+  std::optional<UsageError> apply(const Option&, const ScannedOption&, bool ProgramOptions::*field) {
+    options_.*field = true;
+    return std::nullopt;
+  }
+
+  std::optional<UsageError> apply(const Option&, const ScannedOption& given,
+                                  std::optional<std::string> ProgramOptions::*field) {
+    options_.*field = given.value;
+    return std::nullopt;
+  }
+
+  std::optional<UsageError> apply(const Option& option, const ScannedOption& given,
+                                  std::optional<unsigned> ProgramOptions::*field) {
+    unsigned number = 0;
+    const char* end = given.value.data() + given.value.size();
+    const auto [stop, error] = std::from_chars(given.value.data(), end, number);
+    if (given.value.empty() || error != std::errc() || stop != end || number == 0)
+      return UsageError{given.spelling, std::string("needs a ") + option.valueName + " of 1 or more, not '" +
+                                            given.value + "'"};
+    options_.*field = number;
+    return std::nullopt;
+  }
+
+  ProgramOptions options_;
+  const Option* modeOption_ = nullptr;
+  std::vector<std::pair<const Option*, std::string>> seen_;
+};
 
 }  // namespace
 
 std::variant<ProgramOptions, UsageError> parseProgramOptions(const std::vector<std::string>& arguments) {
-  ProgramOptions options;
-  // --help and --version stand alone: "--help extra" blames "extra", and
-  // "-a x --help" the --help.
-  const auto alone = [&](std::size_t at, ProgramMode mode) -> std::variant<ProgramOptions, UsageError> {
-    if (at > 0) return UsageError{arguments[at], "stands alone"};
-    if (arguments.size() > 1) return UsageError{arguments[1], ""};
-    options.mode = mode;
-    return options;
-  };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "-h" || argument == "--help") return alone(i, ProgramMode::Help);
-    if (argument == "-V" || argument == "--version") return alone(i, ProgramMode::Version);
-    if (argument == "--drives" || argument == "--batch") {
-      const ProgramMode mode = argument == "--drives" ? ProgramMode::Drives : ProgramMode::Batch;
-      if (options.mode != ProgramMode::Run && options.mode != mode)
-        return UsageError{argument, "cannot go with " + std::string(mode == ProgramMode::Batch ? "--drives" : "--batch")};
-      options.mode = mode;
-      continue;
-    }
-    bool matched = false;
-    for (const DriveFlag& flag : kDriveFlags) {
-      std::string value;
-      if (argument == flag.shortForm || argument == flag.longForm) {
-        if (i + 1 >= arguments.size()) return UsageError{argument, "needs a PATH"};
-        value = arguments[++i];
-      } else if (startsWith(argument, std::string(flag.longForm) + "=")) {
-        value = argument.substr(std::string(flag.longForm).size() + 1);
-      } else if (startsWith(argument, flag.shortForm) && argument.size() > 2) {
-        value = argument.substr(2);
-      } else {
-        continue;
-      }
-      DriveOption& drive = options.*flag.option;
-      // An empty PATH leaves the drive standing for nothing; a stack of
-      // images cannot hold "nothing".
-      const bool hadEmpty = drive.paths.size() == 1 && drive.paths[0].empty();
-      if (drive.given && (value.empty() || hadEmpty))
-        return UsageError{argument, "with an empty PATH: a drive that stands for nothing cannot also hold a stack"};
-      drive.given = true;
-      drive.paths.push_back(value);
-      matched = true;
-      break;
-    }
-    if (!matched) return UsageError{argument, ""};
+  const auto names = optionNames();
+  OptionScanner scanner(names, arguments);
+  Reader reader;
+  while (const auto next = scanner.next()) {
+    if (const auto* fault = std::get_if<ScanFault>(&*next)) return UsageError{fault->argument, fault->why};
+    const auto& given = std::get<ScannedOption>(*next);
+    if (auto error = reader.take(kOptions[given.index], given)) return *error;
+    // --help and --version act at once, as in every GNU program: what
+    // follows them is not read.
+    const ProgramMode mode = reader.options().mode;
+    if (mode == ProgramMode::Help || mode == ProgramMode::Version) return reader.options();
   }
-  return options;
+  if (!scanner.operands().empty()) return UsageError{scanner.operands().front(), ""};
+  if (auto error = reader.settle()) return *error;
+  return reader.options();
 }
 
 const char* usageText() { return kUsage; }
 
 std::string usageErrorMessage(const UsageError& error) {
-  const std::string message = error.why.empty() ? "volstamp: unexpected argument '" + error.argument + "'"
-                                                : "volstamp: '" + error.argument + "' " + error.why;
-  return message + "\n" + kUsage;
+  const std::string message =
+      error.why.empty() ? "unexpected argument '" + error.argument + "'" : "'" + error.argument + "' " + error.why;
+  return "volstamp: " + printable(message) + ". Try 'volstamp --help'.\n";
+}
+
+std::vector<std::string> longOptionNames() {
+  std::vector<std::string> names;
+  for (const Option& option : kOptions) names.push_back(longForm(option));
+  return names;
 }
 
 }  // namespace vs

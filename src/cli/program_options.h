@@ -2,14 +2,22 @@
 // The program's command line. Without arguments it runs its screens; the
 // options map drives A and B for this run (-a/-b, given several times for
 // a stack of images), or ask for something other than the screens
-// (--help, --version, --drives, --batch).
+// (--help, --version, --drives, --batch). The options are read by
+// getopt_long's rules (cli/option_scanner.h); the program takes no
+// operands.
+//
+// A new option is one line of the table in program_options.cpp and, when
+// it carries something, its field here.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace vs {
 
+// --help and --version act as soon as they are read; the others say what
+// a run does, one of them at a time.
 enum class ProgramMode { Run, Help, Version, Drives, Batch };
 
 struct DriveOption {
@@ -35,7 +43,10 @@ std::variant<ProgramOptions, UsageError> parseProgramOptions(const std::vector<s
 
 // The usage text (--help), lines ending in '\n'.
 const char* usageText();
-// The message for standard error: the argument at fault, then the usage.
+// The one line for standard error, '\n' included: the argument at fault
+// (its control bytes escaped), why, and where to read more.
 std::string usageErrorMessage(const UsageError& error);
+// Every long option ("--drive-a"), in the table's order.
+std::vector<std::string> longOptionNames();
 
 }  // namespace vs

@@ -216,11 +216,11 @@ e2e_label_with_installed() {
 
 # PREFIX holds the installed files: the program and its bundled commands
 # and image maker (stripped ELF files: no symbol table, no debug sections),
-# the gzipped manual page and the copyright file.
+# the gzipped manual page, the copyright file and the bash completion.
 e2e_expect_installed() {
   local prefix=$1 f sections
   for f in bin/volstamp libexec/volstamp/COMMAND.COM libexec/volstamp/LABEL.COM libexec/volstamp/mkfloppy \
-    share/man/man1/volstamp.1.gz share/doc/volstamp/copyright; do
+    share/man/man1/volstamp.1.gz share/doc/volstamp/copyright share/bash-completion/completions/volstamp; do
     [[ -f "$prefix/$f" ]] || fail "not installed: $f"
   done
   for f in bin/volstamp libexec/volstamp/COMMAND.COM libexec/volstamp/LABEL.COM libexec/volstamp/mkfloppy; do

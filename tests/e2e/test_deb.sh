@@ -27,7 +27,8 @@ depends=$(field Depends)
 # The files, their modes and owners; every directory drwxr-xr-x root/root.
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ { print $1, $2, $6 }' <<<"$listing" | sort)
-expected="-rw-r--r-- root/root ./usr/share/doc/volstamp/copyright
+expected="-rw-r--r-- root/root ./usr/share/bash-completion/completions/volstamp
+-rw-r--r-- root/root ./usr/share/doc/volstamp/copyright
 -rw-r--r-- root/root ./usr/share/man/man1/volstamp.1.gz
 -rwxr-xr-x root/root ./usr/bin/volstamp
 -rwxr-xr-x root/root ./usr/libexec/volstamp/COMMAND.COM
