@@ -130,13 +130,13 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   nobody=$(id -u nobody)
   label_by_hand F "${as_nobody[@]}" env USER=nobody >/dev/null
   expect_said "$LOOP: permission denied for user nobody:"
-  expect_said "see PERMISSIONS in volstamp(1)"
+  expect_said "see Permissions in volstamp(1)"
   expect_said "General failure writing drive A"
   label_by_hand F "${as_nobody[@]}" env -u USER -u LOGNAME >/dev/null
   expect_said "$LOOP: permission denied for uid $nobody:"
   printf F | (cd / && "${as_nobody[@]}" env -u USER -u LOGNAME VOLSTAMP_DRIVE_A="$LOOP" \
     "$LIBEXEC/COMMAND.COM" "/C VOL A:") > "$WORK/.said" 2>&1 && fail "VOL read a device it may not"
-  expect_said "$LOOP: permission denied for uid $nobody: see PERMISSIONS in volstamp(1)"
+  expect_said "$LOOP: permission denied for uid $nobody: see Permissions in volstamp(1)"
   expect_said "General failure reading drive A"
 else
   echo "skipped the permission case: no setpriv or no user nobody"

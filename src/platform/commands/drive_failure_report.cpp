@@ -175,7 +175,7 @@ Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& di
     case DiskTrouble::StackEmpty: break;
     case DiskTrouble::NoPermission:
       return {device, {": permission denied for " + facts.user},
-              {facts.isBlockDevice ? ": see PERMISSIONS in volstamp(1)" : ""}};
+              {facts.isBlockDevice ? ": see Permissions in volstamp(1)" : ""}};
     case DiskTrouble::WriteBits: return {device, {" has no write bits (chmod u+w)"}};
     case DiskTrouble::ReadOnly:
       return {device, {facts.isBlockDevice ? " is read-only: is the disk's write-protect tab set?"

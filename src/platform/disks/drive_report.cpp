@@ -157,7 +157,7 @@ std::vector<std::string> adviceFor(const FloppyDrive& drive) {
   if (!drive.mountPoints.empty())
     advice.push_back(path + " is mounted: unmount it first (udisksctl unmount -b " + path + ")");
   if (drive.access == WriteAccess::NotWritableByYou || drive.disk.content == DiskContent::NotReadableByYou)
-    advice.push_back("You may not use " + path + ": see PERMISSIONS in volstamp(1)");
+    advice.push_back("You may not use " + path + ": see Permissions in volstamp(1)");
   return advice;
 }
 

@@ -173,7 +173,7 @@ TEST(DrivesReport, WhatToDoAboutADriveThatCannotBeWritten) {
                         "            and on /mnt\n"
                         "\n"
                         "/dev/sdb is mounted: unmount it first (udisksctl unmount -b /dev/sdb)\n"
-                        "You may not use /dev/sdb: see PERMISSIONS in volstamp(1)\n"),
+                        "You may not use /dev/sdb: see Permissions in volstamp(1)\n"),
             std::string::npos)
       << report;
 }
