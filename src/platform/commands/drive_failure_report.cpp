@@ -168,6 +168,9 @@ Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& di
   const Piece device = path(*facts.path);
   switch (disk.trouble) {
     case DiskTrouble::Missing: return missingCause(facts, disk.number == err::DeviceUnavailable);
+    case DiskTrouble::Replaced:
+      return plus(subject(facts), {{" is no longer the image the folder held (replaced by a link or "
+                                    "another file): start volstamp again"}});
     case DiskTrouble::NotADisk: return notADiskCause(facts);
     case DiskTrouble::NoSuchDevice:
       return {device, {": no such device (is the drive plugged in?); run volstamp --drives"}};
@@ -198,6 +201,7 @@ DosError errorOf(const DiskFailure& disk) {
   if (disk.number == err::DeviceUnavailable) return DosError::InvalidDrive;
   switch (disk.trouble) {
     case DiskTrouble::Missing:
+    case DiskTrouble::Replaced:
     case DiskTrouble::NoDisk:
     case DiskTrouble::StackEmpty: return DosError::NotReady;
     case DiskTrouble::NotADisk:

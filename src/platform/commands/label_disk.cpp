@@ -49,6 +49,7 @@ std::string labelFailureWords(const Failure& failure, const DiskFailure* disk) {
   if (disk != nullptr) {
     switch (disk->trouble) {
       case DiskTrouble::Missing: return "not found";
+      case DiskTrouble::Replaced: return "not found (replaced since the folder was read)";
       case DiskTrouble::NotADisk: return "neither an image file nor a block device";
       case DiskTrouble::NoSuchDevice: return "no such device";
       case DiskTrouble::NoDisk: return "not ready (no disk)";

@@ -45,6 +45,14 @@ class FileBlockDevice : public BlockDevice {
 
   std::uint64_t size() const override { return size_; }
 
+  std::string openedPath() const override {
+    char target[4096];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const ssize_t n = ::readlink(self.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return {};
+    return std::string(target, static_cast<std::size_t>(n));
+  }
+
   void read(std::uint64_t offset, void* into, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Read));
     readFully(fd_, offset, into, count, DiskStep::Read);
@@ -128,6 +136,46 @@ class FileBlockDevice : public BlockDevice {
   int directFd_ = -1;
 };
 
+int openRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Closes a descriptor held only while the disk is judged and opened.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { ::close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The file held by `held` (O_PATH), opened with `flags`. Through /proc the
+// open reaches that very file, whatever its path names by now. Without a
+// /proc the path is opened again, without waiting (a FIFO put there
+// since), and kept only when it is the same file; anything else fails as
+// gone (ENOENT).
+int reopenHeld(int held, const struct stat& judged, const std::string& path, int flags) {
+  const int fd = openRetrying(("/proc/self/fd/" + std::to_string(held)).c_str(), flags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const int direct = openRetrying(path.c_str(), flags | O_NONBLOCK);
+  if (direct < 0) return direct;
+  struct stat opened {};
+  if (::fstat(direct, &opened) != 0 || fileIdentityOf(opened) != fileIdentityOf(judged) ||
+      (opened.st_mode & S_IFMT) != (judged.st_mode & S_IFMT) || ::fcntl(direct, F_SETFL, 0) != 0) {
+    ::close(direct);
+    errno = ENOENT;
+    return -1;
+  }
+  return direct;
+}
+
 // Our readers and writers of one disk take turns: a write holds the disk
 // alone, reads share it, and a disk held otherwise is busy (70) at once,
 // never waited for. Block devices take the lock as well as O_EXCL: it is
@@ -153,8 +201,15 @@ std::unique_ptr<BlockDevice> readOnlyDeviceOn(int fd, std::uint64_t size, bool i
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access) {
   if (where.noDisk) raiseError(diskFailure(DiskTrouble::StackEmpty));
   const bool forWriting = access == DeviceAccess::ReadWrite;
+  // A stack's image is never reached through a link: with O_NOFOLLOW a
+  // link is held as itself, and then it is not the image's file.
+  const int held = openRetrying(where.path.c_str(), O_PATH | O_CLOEXEC | (where.image ? O_NOFOLLOW : 0));
+  if (held < 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
+  const Descriptor holding(held);
   struct stat info {};
-  if (::stat(where.path.c_str(), &info) != 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
+  if (::fstat(held, &info) != 0) raiseError(failureForErrno(errno, false));
+  if (where.image && (!S_ISREG(info.st_mode) || (where.image->known() && fileIdentityOf(info) != *where.image)))
+    raiseError(diskFailure(DiskTrouble::Replaced));
   const bool isBlock = S_ISBLK(info.st_mode);
   if (!isBlock && !S_ISREG(info.st_mode)) raiseError(diskFailure(DiskTrouble::NotADisk));
   // An image file without write bits is a disk with its write-protect tab
@@ -162,13 +217,11 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
   if (forWriting && !isBlock && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     raiseError(diskFailure(DiskTrouble::WriteBits));
 
-  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  // O_EXCL on a block device fails with EBUSY while it is mounted.
+  int flags = (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // O_EXCL on a block device fails with EBUSY while it is mounted or
+  // another program holds it exclusively.
   if (forWriting && isBlock) flags |= O_EXCL;
-  int fd = -1;
-  do {
-    fd = ::open(where.path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = reopenHeld(held, info, where.path, flags);
   if (fd < 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
   lockDisk(fd, forWriting);
 
@@ -193,6 +246,10 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
     size = bytes;
   }
   return std::make_unique<FileBlockDevice>(fd, size, forWriting, isBlock);
+}
+
+std::unique_ptr<BlockDevice> openStackImage(const std::string& path, const FileIdentity& image, DeviceAccess access) {
+  return openBlockDevice(DeviceLocation{path, false, false, image}, access);
 }
 
 void MemoryBlockDevice::read(std::uint64_t offset, void* into, std::size_t count) {

@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "platform/disks/file_identity.h"
 
 namespace vs {
 
@@ -28,6 +31,9 @@ class BlockDevice {
   virtual void write(std::uint64_t offset, const void* from, std::size_t count) = 0;
   // Makes every write durable (fdatasync); 57 when that fails.
   virtual void flush() = 0;
+  // The path of what was opened, as the system names it (the image a link
+  // led to, the device behind /dev/disk/by-id/...); empty when unknown.
+  virtual std::string openedPath() const { return {}; }
   // Like read, but from the medium itself, past any cache that holds what
   // was just written: what a write left on the disk. The default reads as
   // read does, which is what an image file's page cache gives anyway.
@@ -44,14 +50,29 @@ struct DeviceLocation {
   // The drive holds no disk at all (a stack of images that has run out):
   // not ready (71), and nothing is opened.
   bool noDisk = false;
+  // An image of a stack, as the folder's scan found it. The path is then
+  // opened without following a link, and what opened must be that very
+  // regular file: anything put in its place since (a link, another file, a
+  // device) is refused as a missing disk (71), never written through. One
+  // whose file is not known must still be a regular file, not a link.
+  std::optional<FileIdentity> image = std::nullopt;
 };
 
-// Opens the file or block device. For writing, an image file whose mode has
-// no write bit is write-protected (70, also for root), and a block device is
-// opened exclusively so that nothing is written under a mounted file system
+// Opens the file or block device. The path is first held without opening
+// what it names (O_PATH) and judged on that descriptor; only a regular file
+// or a block device is then opened, through the descriptor, so that the
+// file judged is the file opened, and a FIFO, a terminal or a tape is never
+// opened at all. For writing, an image file whose mode has no write bit is
+// write-protected (70, also for root), and a block device is opened
+// exclusively so that nothing is written under a mounted file system
 // (busy: 70). The disk is locked (flock) while it is open: exclusively for
 // writing, shared for reading; a disk locked otherwise is busy (70).
 std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, DeviceAccess access);
+
+// An image of a stack as the scan found it: opened only when the path
+// names that regular file itself (see DeviceLocation::image). Also for
+// reading the images of a stack one after another.
+std::unique_ptr<BlockDevice> openStackImage(const std::string& path, const FileIdentity& image, DeviceAccess access);
 
 // The disk behind a descriptor opened read-only by the caller (which has
 // checked what it is), `size` bytes long; the device owns and closes it.

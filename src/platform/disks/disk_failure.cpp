@@ -26,6 +26,7 @@ DiskTrouble troubleForErrno(int error) {
 int numberFor(DiskTrouble trouble) {
   switch (trouble) {
     case DiskTrouble::Missing:
+    case DiskTrouble::Replaced:
     case DiskTrouble::NoDisk:
     case DiskTrouble::StackEmpty: return err::DiskNotReady;
     case DiskTrouble::NotADisk:

@@ -12,6 +12,7 @@ namespace vs {
 // What stood in the way.
 enum class DiskTrouble {
   Missing,       // the path does not exist (ENOENT, ENOTDIR)
+  Replaced,      // a stack's image is no longer the file its folder held (a link or another file now)
   NotADisk,      // neither an image file nor a block device (a folder, a FIFO)
   NoSuchDevice,  // the node names no device (ENODEV): an unplugged drive
   NoDisk,        // no disk in the drive (ENOMEDIUM, ENXIO, a medium of size 0)

@@ -15,6 +15,23 @@ namespace {
 
 const char* variableOf(char drive) { return drive == 'A' ? "VOLSTAMP_DRIVE_A" : "VOLSTAMP_DRIVE_B"; }
 std::string fromVariableOf(char drive) { return std::string(variableOf(drive)) + "_FROM"; }
+// The file a stack's image in the drive was when the folder was read, as
+// "DEVICE:INODE": the image is opened only as that file.
+std::string fileVariableOf(char drive) { return std::string(variableOf(drive)) + "_FILE"; }
+
+std::string fileText(const FileIdentity& file) {
+  return file.known() ? std::to_string(file.device) + ":" + std::to_string(file.inode) : std::string();
+}
+
+std::optional<FileIdentity> fileOfText(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  unsigned long long device = 0, inode = 0;
+  char end = 0;
+  if (std::sscanf(text, "%llu:%llu%c", &device, &inode, &end) != 2) return std::nullopt;
+  const FileIdentity file{device, inode};
+  if (!file.known()) return std::nullopt;
+  return file;
+}
 const char* optionOf(char drive) { return drive == 'A' ? "-a" : "-b"; }
 
 // The words of VOLSTAMP_DRIVE_x_FROM: the source, then for a stack "stack",
@@ -147,7 +164,9 @@ void exportDrives(const DriveMap& drives) {
     const MappedDrive& drive = drives.drive(letter);
     std::string from = sourceWord(drive.source);
     std::string value;
+    std::string file;
     if (drive.holdsStack()) {
+      if (!drive.stack->position.empty()) file = fileText(drive.stack->images.file(drive.stack->position.index()));
       const StackPosition& at = drive.stack->position;
       from += " stack " + std::to_string(at.empty() ? 0 : at.index() + 1) + " " + std::to_string(at.count());
       // An empty drive still names its stack: the folder, or the last image.
@@ -159,6 +178,7 @@ void exportDrives(const DriveMap& drives) {
     }
     exportVariable(variableOf(letter), value);
     exportVariable(fromVariableOf(letter), from);
+    exportVariable(fileVariableOf(letter), file);
   }
 }
 
@@ -174,6 +194,8 @@ std::optional<DeviceLocation> exportedDriveLocation(char letter) {
     DeviceLocation location{value, source == DriveSource::Default};
     // " stack 0 N": the stack has run out and the drive holds no disk.
     location.noDisk = from.find(" stack 0 ") != std::string_view::npos;
+    if (from.find(" stack ") != std::string_view::npos)
+      location.image = fileOfText(std::getenv(fileVariableOf(drive).c_str())).value_or(FileIdentity{});
     return location;
   }
   if (value != nullptr) {

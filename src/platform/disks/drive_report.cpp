@@ -65,6 +65,7 @@ std::string stackText(const StackInDrive& stack, const std::string& why) {
   if (skipped.links != 0) left.push_back(plural(skipped.links, "symbolic link", "symbolic links"));
   if (skipped.hidden != 0) left.push_back(plural(skipped.hidden, "hidden name", "hidden names"));
   if (skipped.others != 0) left.push_back(plural(skipped.others, "folder or device named like an image", "folders or devices named like images"));
+  if (skipped.otherNames != 0) left.push_back(plural(skipped.otherNames, "other name of an image", "other names of images"));
   for (std::size_t i = 0; i < left.size(); ++i) text += (i == 0 ? "\n    left out: " : ", ") + left[i];
   return text;
 }

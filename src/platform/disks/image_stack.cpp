@@ -86,10 +86,10 @@ std::optional<std::size_t> ImageStack::find(std::string_view wanted, std::size_t
   return std::nullopt;
 }
 
-bool ImageStack::add(std::string_view name) {
+bool ImageStack::add(std::string_view name, FileIdentity file) {
   constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
   if (names_.size() + name.size() > limit) return false;
-  spans_.push_back(Span{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())});
+  spans_.push_back(Span{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()), file});
   names_.append(name);
   return true;
 }
@@ -99,6 +99,22 @@ void ImageStack::sortNaturally() {
   std::sort(spans_.begin(), spans_.end(), [all](const Span& a, const Span& b) {
     return naturalLess(all.substr(a.start, a.length), all.substr(b.start, b.length));
   });
+}
+
+void ImageStack::dropOtherNames() {
+  std::vector<std::uint32_t> order(spans_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return spans_[a].file != spans_[b].file ? spans_[a].file < spans_[b].file : a < b;
+  });
+  std::vector<bool> drop(spans_.size(), false);
+  for (std::size_t k = 1; k < order.size(); ++k)
+    if (spans_[order[k]].file.known() && spans_[order[k]].file == spans_[order[k - 1]].file) drop[order[k]] = true;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i)
+    if (!drop[i]) spans_[kept++] = spans_[i];
+  skipped_.otherNames += spans_.size() - kept;
+  spans_.resize(kept);
 }
 
 ImageStack ImageStack::ofFolderNames(std::string folder, const std::vector<std::string>& names) {
@@ -143,17 +159,21 @@ StackProblem readFolderStack(const std::string& folder, ImageStack& out) {
       ++stack.skipped_.hidden;
       continue;
     }
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
-      type = S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
-    }
-    if (type == DT_LNK) {
+    if (entry->d_type == DT_LNK) {
       ++stack.skipped_.links;
-    } else if (type != DT_REG) {
+      continue;
+    }
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) {
       ++stack.skipped_.others;
-    } else if (!stack.add(name)) {
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (S_ISLNK(st.st_mode)) {
+      ++stack.skipped_.links;
+    } else if (!S_ISREG(st.st_mode)) {
+      ++stack.skipped_.others;
+    } else if (!stack.add(name, fileIdentityOf(st))) {
       readError = EOVERFLOW;
       break;
     }
@@ -161,6 +181,7 @@ StackProblem readFolderStack(const std::string& folder, ImageStack& out) {
   ::closedir(dir);
   if (readError != 0) return fromErrno(readError, stack.folder_);
   stack.sortNaturally();
+  stack.dropOtherNames();
   out = std::move(stack);
   return {};
 }
@@ -187,7 +208,7 @@ StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out) {
     std::error_code failed;
     const auto absolute = std::filesystem::absolute(given, failed).lexically_normal();
     if (failed) return fromErrno(failed.value(), given);
-    if (!stack.add(absolute.native())) return problem(EOVERFLOW, given, std::strerror(EOVERFLOW));
+    if (!stack.add(absolute.native(), fileIdentityOf(st))) return problem(EOVERFLOW, given, std::strerror(EOVERFLOW));
   }
   // The same file twice (by any of its names) would take two numbers.
   std::sort(seen.begin(), seen.end());

@@ -8,8 +8,14 @@
 // out, even one to an image: labels are never written through a link, and
 // a stack that silently skipped it at the write would relabel the wrong
 // disk's number. Hidden names (a leading dot, such as the "._disk1.img"
-// files a Mac leaves on a stick) are left out as well. Both are counted, so
-// that the caller can say what it left out.
+// files a Mac leaves on a stick) are left out as well. A file with several
+// names in the folder (hard links, as a dedup tool leaves them) is one disk:
+// it is in the stack once, under the first of its names in natural order.
+// All of these are counted, so that the caller can say what it left out.
+//
+// Each image keeps the file it was (device and inode), so that it is
+// opened only as that file (openStackImage), never as whatever its name
+// stands for later.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/disks/file_identity.h"
 
 namespace vs {
 
@@ -38,6 +46,7 @@ class ImageStack {
     std::size_t links = 0;   // symbolic links with an image's name
     std::size_t hidden = 0;  // image names that begin with a dot
     std::size_t others = 0;  // directories, FIFOs, devices with an image's name
+    std::size_t otherNames = 0;  // further names of a file that is in the stack already
   };
 
   // A folder's stack from names already known (in-memory drives, tests);
@@ -53,6 +62,9 @@ class ImageStack {
   std::string_view name(std::size_t index) const;
   // Where the image is opened.
   std::string path(std::size_t index) const;
+  // The file the image was when the stack was read; not known() for a
+  // stack made from names alone.
+  FileIdentity file(std::size_t index) const { return spans_.at(index).file; }
   // What tells this stack from another in a saved position: the folder's
   // absolute path, or 16 hex digits of a hash of a list's paths in order.
   std::string identity() const;
@@ -66,14 +78,17 @@ class ImageStack {
   struct Span {
     std::uint32_t start;
     std::uint32_t length;
+    FileIdentity file;
   };
-  bool add(std::string_view name);
+  bool add(std::string_view name, FileIdentity file = {});
   void sortNaturally();
+  // Keeps each file once, under its first name in the stack's order.
+  void dropOtherNames();
 
   StackKind kind_ = StackKind::List;
   std::string folder_;
   // Every name in one buffer, so that a large folder costs its names and
-  // eight bytes an image, not an allocation per file.
+  // 24 bytes an image, not an allocation per file.
   std::string names_;
   std::vector<Span> spans_;
   Skipped skipped_;
@@ -82,13 +97,14 @@ class ImageStack {
 // Whether the name ends in one of the image extensions, any case.
 bool hasImageExtension(std::string_view name);
 
-// The image files of a folder, read with one pass over its entries: the
-// entry type from the directory decides, and only a file system that does
-// not give it costs an lstat.
+// The image files of a folder, read with one pass over its entries; each
+// file named like an image is looked at (fstatat, not following links) for
+// its type and identity.
 StackProblem readFolderStack(const std::string& folder, ImageStack& out);
 
 // Images named one by one, in the order given. Each must be a regular file
-// (any name), not a symbolic link, and none may be named twice.
+// (any name), not a symbolic link, and none may be named twice (by any of
+// its names).
 StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out);
 
 // The image of a stack in its drive: an index, or empty after the last.

@@ -59,6 +59,29 @@ TEST(FolderStack, TakesTheRegularImageFilesInNaturalOrder) {
   EXPECT_EQ(stack.find("link.img"), std::nullopt);
 }
 
+// A dedup tool leaves one file under several names: it is one disk, in the
+// stack once under the first of its names, and every image keeps the file
+// it was.
+TEST(FolderStack, AFileWithSeveralNamesIsOneImage) {
+  TempDirectory dir;
+  for (const char* name : {"disk1.img", "disk2.img", "disk3.img"}) dir.write(name, name);
+  const std::pair<const char*, const char*> links[] = {
+      {"disk2.img", "copy-of-disk2.img"}, {"disk2.img", "disk10.img"}, {"disk3.img", "disk3b.img"}};
+  for (const auto& [file, other] : links) ASSERT_EQ(::link(dir.file(file).c_str(), dir.file(other).c_str()), 0);
+
+  ImageStack stack;
+  ASSERT_TRUE(readFolderStack(dir.path(), stack).ok());
+  EXPECT_EQ(namesOf(stack), (std::vector<std::string>{"copy-of-disk2.img", "disk1.img", "disk3.img"}))
+      << "each file under its first name in natural order";
+  EXPECT_EQ(stack.skipped().otherNames, 3u);
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    struct stat st {};
+    ASSERT_EQ(::stat(stack.path(i).c_str(), &st), 0);
+    EXPECT_EQ(stack.file(i), fileIdentityOf(st)) << stack.name(i);
+  }
+  EXPECT_FALSE(ImageStack::ofFolderNames("/f", {"a.img"}).file(0).known()) << "names alone know no file";
+}
+
 TEST(FolderStack, FoldersThatGiveNoStack) {
   TempDirectory dir;
   dir.write("file.img", "");
