@@ -19,6 +19,7 @@
 
 #include "platform/commands/command_line.h"
 #include "platform/files/standard_descriptors.h"
+#include "platform/terminal/safe_text.h"
 #include "program_lookup.h"
 #include "redirection.h"
 #include "vol_command.h"
@@ -32,14 +33,14 @@ constexpr int usageStatus = 2;
 
 void say(const TerminalPort& terminal, const Text& line) { writeAll(terminal.output, line + "\r\n"); }
 
-[[noreturn]] void execProgram(const std::string& path, const std::vector<Text>& words, const TerminalPort& terminal) {
+[[noreturn]] void execProgram(const FoundProgram& program, const std::vector<Text>& words, const TerminalPort& terminal) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
+  argv.push_back(const_cast<char*>(program.path.c_str()));
   for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(const_cast<char*>(words[i].c_str()));
   argv.push_back(nullptr);
-  execv(path.c_str(), argv.data());
+  runProgram(program, argv.data());
   const int error = errno;
-  say(terminal, "Cannot run " + path + ": " + std::strerror(error));
+  say(terminal, "Cannot run " + program.path + ": " + std::strerror(error));
   _exit(failureStatus);
 }
 
@@ -52,13 +53,13 @@ int statusOf(int waitStatus) {
 // Runs the program as a child and waits for it. The break key is the
 // program's to answer meanwhile (as with system(3)); an ending signal sent
 // to this process alone still ends it, and the output then keeps no name.
-int runProgramAndWait(const std::string& path, const std::vector<Text>& words, const TerminalPort& terminal) {
+int runProgramAndWait(const FoundProgram& program, const std::vector<Text>& words, const TerminalPort& terminal) {
   const pid_t pid = fork();
   if (pid < 0) {
-    say(terminal, "Cannot run " + path + ": " + std::strerror(errno));
+    say(terminal, "Cannot run " + program.path + ": " + std::strerror(errno));
     return failureStatus;
   }
-  if (pid == 0) execProgram(path, words, terminal);
+  if (pid == 0) execProgram(program, words, terminal);
   std::signal(SIGINT, SIG_IGN);
   std::signal(SIGQUIT, SIG_IGN);
   int waitStatus = 0;
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
     return redirections.finish(terminal) ? status : failureStatus;
   }
 
-  const std::optional<std::string> program = findProgram(command.words.front(), commandSearch());
+  CommandSearch search = commandSearch();
+  search.passedOver = [](const std::string& why) { writeAll(STDERR_FILENO, printable(why) + "\r\n"); };
+  const std::optional<FoundProgram> program = findProgram(command.words.front(), search);
   if (!program) {
     say(terminal, "Bad command or file name");
     return failureStatus;

@@ -1,10 +1,12 @@
 #include "program_lookup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -83,6 +85,86 @@ std::optional<std::string> findAsSpelled(const std::string& directory, const Tex
   return std::nullopt;
 }
 
+bool ownedByUserOrRoot(const struct stat& st) { return st.st_uid == 0 || st.st_uid == geteuid(); }
+
+std::string ownerWords(const struct stat& st) {
+  return "owned by uid " + std::to_string(st.st_uid) + ", not by you or root";
+}
+
+// Opens a program of the current folder without following a link, each
+// link on the way judged on what was opened and its target read from it,
+// so nothing can be swapped in between the judging and the running. The
+// descriptor, or -1 with the reason in `why` ("" when there is nothing to
+// run there after all).
+int openTrusted(const std::string& path, std::string& why) {
+  constexpr int kMostLinks = 8;
+  std::string at = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    const int fd = open(at.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      why = "";
+      return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      why = "";
+      return -1;
+    }
+    if (!ownedByUserOrRoot(st)) {
+      why = path + (at == path ? " is " : " leads to " + at + ", ") + (S_ISLNK(st.st_mode) ? "a link " : "") +
+            ownerWords(st);
+      close(fd);
+      return -1;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      std::string target(4096, '\0');
+      const ssize_t length = readlinkat(fd, "", target.data(), target.size());
+      close(fd);
+      if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+        why = "";
+        return -1;
+      }
+      target.resize(static_cast<std::size_t>(length));
+      if (target.front() != '/') {
+        const std::size_t slash = at.rfind('/');
+        if (slash != std::string::npos) target = at.substr(0, slash + 1) + target;
+      }
+      at = target;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+      close(fd);
+      why = "";
+      return -1;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      why = path + (at == path ? "" : " leads to " + at + ", which") + " can be written by others than its owner";
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  why = path + " leads through more than " + std::to_string(kMostLinks) + " links";
+  return -1;
+}
+
+// The first of the file names the current folder holds that may be run;
+// one passed over is said (once) and the next name tried.
+std::optional<FoundProgram> findTrustedHere(const std::vector<Text>& fileNames, const CommandSearch& search) {
+  bool said = false;
+  for (const Text& fileName : fileNames) {
+    const std::optional<std::string> found = findAnyCase(".", fileName);
+    if (!found) continue;
+    std::string why;
+    const int fd = openTrusted(*found, why);
+    if (fd >= 0) return FoundProgram{*found, fd};
+    if (!why.empty() && !said && search.passedOver) search.passedOver("Not run: " + why);
+    said = said || !why.empty();
+  }
+  return std::nullopt;
+}
+
 Text extensionOf(const Text& fileName) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == Text::npos || dot == 0) return "";
@@ -117,7 +199,7 @@ CommandSearch commandSearch() {
   return search;
 }
 
-std::optional<std::string> findProgram(const Text& name, const CommandSearch& search) {
+std::optional<FoundProgram> findProgram(const Text& name, const CommandSearch& search) {
   Text spelled = name;
   for (char& c : spelled)
     if (c == '\\') c = '/';
@@ -129,20 +211,41 @@ std::optional<std::string> findProgram(const Text& name, const CommandSearch& se
   if (extension == "BAT") return std::nullopt;
   const std::vector<Text> fileNames =
       extension.empty() ? std::vector<Text>{fileName + ".COM", fileName + ".EXE"} : std::vector<Text>{fileName};
+  const auto asFound = [](std::optional<std::string> path) -> std::optional<FoundProgram> {
+    if (!path) return std::nullopt;
+    return FoundProgram{std::move(*path), -1};
+  };
 
-  if (slash != Text::npos) return findIn(findAnyCase, slash == 0 ? "/" : spelled.substr(0, slash), fileNames);
+  if (slash != Text::npos) return asFound(findIn(findAnyCase, slash == 0 ? "/" : spelled.substr(0, slash), fileNames));
 
-  if (auto found = findIn(findAnyCase, ".", fileNames)) return found;
+  if (auto found = findTrustedHere(fileNames, search)) return found;
   // A directory named again on PATH holds nothing new, and the current
   // directory has been searched already.
   std::set<std::string> searched{"."};
   for (const std::string& directory : search.path) {
     if (!searched.insert(directory).second) continue;
-    if (auto found = findIn(findAsSpelled, directory, fileNames)) return found;
+    if (auto found = findIn(findAsSpelled, directory, fileNames)) return asFound(std::move(found));
   }
   const std::string own = search.ownDirectory ? search.ownDirectory() : "";
   if (own.empty()) return std::nullopt;
-  return findIn(findAnyCase, own, fileNames);
+  return asFound(findIn(findAnyCase, own, fileNames));
+}
+
+void runProgram(const FoundProgram& program, char* const argv[]) {
+  if (program.fd < 0) {
+    execv(program.path.c_str(), argv);
+    return;
+  }
+  fexecve(program.fd, argv, environ);
+  // A script's interpreter opens the program by its descriptor, which must
+  // then stay open across the exec.
+  if (errno != ENOENT) return;
+  const int flags = fcntl(program.fd, F_GETFD);
+  if (flags < 0 || fcntl(program.fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) return;
+  fexecve(program.fd, argv, environ);
+  const int error = errno;
+  fcntl(program.fd, F_SETFD, flags);
+  errno = error;
 }
 
 }  // namespace vs

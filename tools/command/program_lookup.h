@@ -9,6 +9,13 @@
 // case (the directory is read). On PATH, whose directories can hold
 // thousands of entries, only the name as typed, in upper case and in lower
 // case are tried, so the lookup costs the same however large they are.
+//
+// A folder others may write into must not put a program in root's way: a
+// program of the current folder is taken only when it, and every link on
+// the way to it, is owned by the user running the interpreter or by root,
+// and the program can be written by nobody but its owner. Any other is
+// passed over (said once) and the search goes on. What was judged is what
+// runs: the program is held open and started through that descriptor.
 
 #include <functional>
 #include <optional>
@@ -24,6 +31,15 @@ struct CommandSearch {
   // The own directory, asked for only when the search gets there; "" when
   // it is unknown.
   std::function<std::string()> ownDirectory;
+  // Told, once a lookup, why a program of the current folder was passed over.
+  std::function<void(const std::string& line)> passedOver;
+};
+
+struct FoundProgram {
+  std::string path;
+  // The program judged in the current folder, opened O_PATH and
+  // close-on-exec, to be started through (runProgram); -1 for the others.
+  int fd = -1;
 };
 
 // PATH from the environment; the own directory from /proc/self/exe.
@@ -32,6 +48,10 @@ CommandSearch commandSearch();
 // The path of the program the name stands for; nullopt when there is none.
 // A name with a directory part ("\TOOLS\X.COM", "./x.com") is looked up in
 // that directory only, without regard to case.
-std::optional<std::string> findProgram(const Text& name, const CommandSearch& search);
+std::optional<FoundProgram> findProgram(const Text& name, const CommandSearch& search);
+
+// execv of the program, through its descriptor when it has one; returns
+// only when that fails, with errno set.
+void runProgram(const FoundProgram& program, char* const argv[]);
 
 }  // namespace vs

@@ -186,24 +186,6 @@ Text drivesReport(const DriveAssignments& drives, const std::vector<FloppyDrive>
   return text;
 }
 
-std::string printable(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      shown += "\\\\";
-    } else if (byte >= 0x20 && byte <= 0x7E) {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += hex[byte >> 4];
-      shown += hex[byte & 0x0F];
-    }
-  }
-  return shown;
-}
-
 std::string mediumSizeText(std::uint64_t bytes) {
   if (bytes == 0) return "no disk";
   constexpr std::uint64_t Kilobyte = 1024, Megabyte = 1000 * Kilobyte;

@@ -23,6 +23,7 @@
 #include "platform/disks/drive_assignment.h"
 #include "platform/disks/floppy_detection.h"
 #include "platform/disks/image_stack.h"
+#include "platform/terminal/safe_text.h"
 #include "platform/text.h"
 
 namespace vs {
@@ -42,10 +43,6 @@ struct DriveStacks {
 Text drivesReport(const DriveAssignments& drives, const std::vector<FloppyDrive>& found,
                   const std::function<bool(const std::string& path)>& pathExists, const DriveStacks& stacks = {});
 
-// The bytes of an outside text safe for a terminal: printable ASCII as it
-// is, a backslash as \\, every other byte (control bytes, ESC, bytes above
-// 0x7E) as \xHH.
-std::string printable(std::string_view text);
 // "1.44 MB", "1.2 MB", "720 KB", "no disk" (0): floppy sizes, where a MB is
 // 1000 KB and a KB 1024 bytes.
 std::string mediumSizeText(std::uint64_t bytes);

@@ -17,4 +17,9 @@ namespace vs {
 // At most `maxCharacters` characters.
 std::string terminalSafeText(std::string_view bytes, bool utf8, std::size_t maxCharacters);
 
+// The bytes of an outside text safe for a terminal, every byte kept in a
+// form that can be read back: printable ASCII as it is, a backslash as
+// \\, every other byte (control bytes, ESC, bytes above 0x7E) as \xHH.
+std::string printable(std::string_view text);
+
 }  // namespace vs

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -464,6 +465,70 @@ TEST_F(Interpreter, SearchOrderAndTheSpellingsTriedOnPath) {
   }
   fs::rename(dir_ / "bin" / "Mixed.Com", dir_ / "Mixed.Com");
   EXPECT_EQ(run("/C MIXED").output, "mixed\r\n");
+}
+
+// A program of the current folder runs only when it is this user's or
+// root's and writable by nobody else (a folder others write into must not
+// put programs in root's way); any other is passed over, once said, and
+// the search goes on.
+TEST_F(Interpreter, TheCurrentFolderOffersOnlyProgramsOfThisUserOrRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "handing a file to another user needs root";
+  constexpr uid_t kOther = 4321;
+  const auto script = [&](const fs::path& path, const std::string& says, mode_t mode, uid_t owner) {
+    fs::remove(path);
+    writeFile(path, "#!/bin/sh\nprintf '" + says + "\\r\\n'\n");
+    ASSERT_EQ(chown(path.c_str(), owner, 0), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+  };
+  const auto link = [&](const fs::path& path, const std::string& target, uid_t owner) {
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    ASSERT_EQ(lchown(path.c_str(), owner, 0), 0);
+  };
+  script(dir_ / "bin" / "WHICH.COM", "path", 0755, 0);
+  const std::string other = "Not run: ./which.com is owned by uid 4321, not by you or root\r\n";
+  const std::string shared = "Not run: ./which.com can be written by others than its owner\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"root's", [&] { script(dir_ / "which.com", "current", 0755, 0); }, "current\r\n"},
+      {"another user's", [&] { script(dir_ / "which.com", "current", 0755, kOther); }, other + "path\r\n"},
+      {"writable by all", [&] { script(dir_ / "which.com", "current", 0757, 0); }, shared + "path\r\n"},
+      {"writable by its group", [&] { script(dir_ / "which.com", "current", 0775, 0); }, shared + "path\r\n"},
+      {"a link of root's to root's",
+       [&] {
+         script(dir_ / "target", "current", 0755, 0);
+         link(dir_ / "which.com", "target", 0);
+       },
+       "current\r\n"},
+      {"another user's link to root's",
+       [&] {
+         script(dir_ / "target", "current", 0755, 0);
+         link(dir_ / "which.com", "target", kOther);
+       },
+       "Not run: ./which.com is a link owned by uid 4321, not by you or root\r\n" "path\r\n"},
+      {"a link of root's to another user's",
+       [&] {
+         script(dir_ / "target", "current", 0755, kOther);
+         link(dir_ / "which.com", "target", 0);
+       },
+       "Not run: ./which.com leads to ./target, owned by uid 4321, not by you or root\r\n" "path\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    EXPECT_EQ(run("/C WHICH").output, c.output);
+  }
+
+  // The case of the report: a LABEL.COM planted where root labels disks
+  // gives way to the bundled one (which refuses this label), said once.
+  script(dir_ / "label.com", "planted", 0755, kOther);
+  EXPECT_EQ(run("/C LABEL.COM A:BAD*NAME").output,
+            "Not run: ./label.com is owned by uid 4321, not by you or root\r\n"
+            "Invalid characters in volume label\r\n");
 }
 
 // A label whose flush fails was not written: LABEL.COM asks, as for any
