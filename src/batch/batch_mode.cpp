@@ -95,7 +95,7 @@ class Batch {
   Text next_;  // the label the next image gets
   std::optional<FileLabelRecord> record_;
   bool recordRefusalSaid_ = false;
-  std::size_t labeled_ = 0, failed_ = 0, handled_ = 0;
+  std::size_t labeled_ = 0, failed_ = 0, damaged_ = 0, handled_ = 0;
   Text firstWritten_, lastWritten_;
   std::string lastImage_;
 };
@@ -109,6 +109,13 @@ int Batch::prepare() {
     return 1;
   }
   const int loadError = number_.load(stored_);
+  // A number that cannot be read is not a missing one: labels from
+  // 00000000000 would go onto disks that may already carry them.
+  if (loadError != 0 && loadError != err::BadRecordLength) {
+    complain(std::string(kNumberFile) + ": " + ErrorTrap::message(loadError) + ": the stored number cannot be "
+             "read; nothing labeled: check the file and the disk it is on");
+    return 1;
+  }
   // The image the program would put in at start: the one after the last
   // labeled, when LASTVOL.POS goes with the number.
   changer_.loadPositions();
@@ -169,27 +176,34 @@ bool Batch::labelImage(std::size_t index) {
     ++labeled_;
     if (firstWritten_.empty()) firstWritten_ = label;
     lastWritten_ = label;
-    next_ = sequence_->next();
   } else {
-    ++failed_;  // the number waits for the next image
+    ++failed_;
+    if (outcome.left == DiskLeft::Damaged) ++damaged_;
   }
+  // A failed image keeps its number for the next one, unless bytes of it
+  // may be on this disk: then the next image gets the next number, so
+  // that no two disks can ever carry one label.
+  if (outcome.numberUsed()) next_ = sequence_->next();
   drive_.putIn(index + 1);
   exportDrives(drives_);
   if (const FileOutcome saved = changer_.savePositions(next_); !saved.ok()) {
-    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result);
+    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
+                  outcome.left);
     output_.finish();
     complain(std::string(kPositionFileName) + ": " + saved.why + "; stopped: the next run labels " + lastImage_ +
              " again");
     return false;
   }
   if (const int e = number_.store(next_)) {
-    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result);
+    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
+                  outcome.left);
     output_.finish();
     complain(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
              lastImage_ + " again");
     return false;
   }
-  output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result);
+  output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
+                  outcome.left);
   return true;
 }
 
@@ -200,6 +214,7 @@ int Batch::summary(int stopSignal, bool imagesLeft) {
     line += labeled_ == 1 ? " (" + printable(firstWritten_) + ")"
                           : " (" + printable(firstWritten_) + " to " + printable(lastWritten_) + ")";
   if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
+  if (damaged_ > 0) line += " (" + std::to_string(damaged_) + " damaged)";
   line += "; " + std::string(kNumberFile) + " holds " + printable(next_);
   if (stopSignal != 0) line += "; stopped by " + signalName(stopSignal) + " after " + lastImage_;
   if (imagesLeft) line += ": run again to go on";

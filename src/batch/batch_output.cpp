@@ -22,8 +22,12 @@ double steadySeconds() {
 
 }  // namespace
 
-std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result) {
-  return printable(name) + " " + printable(label) + " " + (written ? std::string("ok") : "failed: " + result) + "\n";
+std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result,
+                           DiskLeft left) {
+  std::string verdict = "ok";
+  if (!written) verdict = left == DiskLeft::Damaged ? result : left == DiskLeft::PutBack ? "failed, " + result
+                                                                                      : "failed: " + result;
+  return printable(name) + " " + printable(label) + " " + verdict + "\n";
 }
 
 std::string batchProgressLine(std::size_t number, std::size_t count, std::string_view name, const Text& label,
@@ -75,13 +79,13 @@ void BatchOutput::say(const std::string& line) {
 }
 
 void BatchOutput::image(std::size_t number, std::size_t count, std::string_view name, const Text& label,
-                        bool written, const std::string& result) {
+                        bool written, const std::string& result, DiskLeft left) {
   ++handled_;
   if (!terminal_) {
-    put(batchImageLine(name, label, written, result));
+    put(batchImageLine(name, label, written, result, left));
     return;
   }
-  if (!written) say(batchImageLine(name, label, written, result));
+  if (!written) say(batchImageLine(name, label, written, result, left));
   const double now = clock_();
   if (progressShown_ && number < count && now - lastDrawn_ < kRedrawSeconds) return;
   const double elapsed = now - started_;

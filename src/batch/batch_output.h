@@ -9,6 +9,11 @@
 //
 //   disk37.img 00000000037 ok
 //   disk38.img 00000000038 failed: write-protected or in use
+//   disk39.img 00000000038 failed, left as it was: input/output error
+//   disk40.img 00000000038 damaged: input/output error
+//
+// (a write that failed once it had begun: put back as it was, which keeps
+// the number for the next image, or not, which uses it up)
 //
 // Image names are a folder's bytes, which nobody checked: they are shown
 // through printable(), so no control byte reaches the terminal.
@@ -18,12 +23,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/disks/disk_failure.h"
 #include "platform/text.h"
 
 namespace vs {
 
-// The plain line of one image, line feed included.
-std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result);
+// The plain line of one image, line feed included; `result` as the
+// record has it, `left` what a failed write left.
+std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result,
+                           DiskLeft left = DiskLeft::Untouched);
 // The progress line, at most `width` bytes (a long name loses its front).
 std::string batchProgressLine(std::size_t number, std::size_t count, std::string_view name, const Text& label,
                               double imagesPerSecond, std::size_t width);
@@ -40,7 +48,7 @@ class BatchOutput {
   void say(const std::string& line);
   // One image handled; `number` is its place in the stack, 1-based.
   void image(std::size_t number, std::size_t count, std::string_view name, const Text& label, bool written,
-             const std::string& result);
+             const std::string& result, DiskLeft left = DiskLeft::Untouched);
   // Ends the progress line, if one is shown.
   void finish();
   // Takes the progress line away (for a line on another output to the

@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
         say("Root directory full: no room for the volume label on drive " + Text(1, drive));
       else
         say("Cannot write the volume label on drive " + Text(1, drive) + ": " + ErrorTrap::message(outcome.failure));
+      if (outcome.left == DiskLeft::PutBack) say("The disk was left as it was.");
+      if (outcome.left == DiskLeft::Damaged) say("The disk is damaged: it may hold part of the label.");
       break;
   }
   holdMessageUntilKey(terminal());

@@ -191,7 +191,7 @@ Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& di
     case DiskTrouble::WrongMedium: return {device, {": the drive cannot read this kind of disk"}};
     case DiskTrouble::IoError:
       return {device, {": " + std::string(std::strerror(disk.systemError)) + " while " + stepWord(disk.step, access)},
-              {" (a damaged disk?)"}};
+              {disk.left == DiskLeft::Untouched ? " (a damaged disk?)" : ""}};
     case DiskTrouble::Mismatch: return {device, {": the label read back differs (a worn disk?)"}};
   }
   return {};
@@ -288,6 +288,9 @@ std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, Di
     report.error = errorOf(*disk);
     report.access = accessOf(disk->step, access);
     cause = causeOf(facts, access, *disk);
+    // A label write that failed once it had begun says what it left.
+    if (!cause.empty() && disk->left == DiskLeft::PutBack) cause.push_back({"; left as it was"});
+    if (!cause.empty() && disk->left == DiskLeft::Damaged) cause.push_back({"; the disk is damaged: label it again"});
   } else {
     const std::string nothing = std::string("Drive ") + facts.letter + " stands for nothing: ";
     switch (failure.number) {

@@ -45,6 +45,15 @@ void readBefore(char drive, LabelWrite& write) {
 
 }  // namespace
 
+std::string leftWords(DiskLeft left) {
+  switch (left) {
+    case DiskLeft::Untouched: break;
+    case DiskLeft::PutBack: return "left as it was: ";
+    case DiskLeft::Damaged: return "damaged: ";
+  }
+  return "";
+}
+
 std::string labelFailureWords(const Failure& failure, const DiskFailure* disk) {
   if (disk != nullptr) {
     switch (disk->trouble) {
@@ -90,10 +99,14 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   // Each try reads the disk that is in the drive then: after Retry it may
   // be another one.
   std::string words;
+  bool putBack = false, damaged = false;
   const auto attempt = [&] {
     // The disk is read once, by the write itself, which tells what it held.
     std::optional<VolumeIdentity> before;
+    DiskLeft left = DiskLeft::Untouched;
     const auto failed = [&](const Failure& failure, const DiskFailure* disk) {
+      putBack = putBack || left == DiskLeft::PutBack;
+      damaged = damaged || left == DiskLeft::Damaged;
       outcome.failure = failure.number;
       words = labelFailureWords(failure, disk);
       // A write refused before it read the disk (an image without write
@@ -107,7 +120,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       write.labelBefore.clear();
       write.serial.reset();
       write.when = std::time(nullptr);
-      writeVolumeLabel(request.drive, request.label, write.when, &before.emplace());
+      writeVolumeLabel(request.drive, request.label, write.when, &before.emplace(), &left);
       noteBefore(*before, write);
     } catch (const DiskFailure& failure) {
       failed(failure, &failure);
@@ -141,7 +154,8 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   }
 
   if (outcome.kind != LabelDiskOutcome::Kind::Written) {
-    outcome.result = words;
+    outcome.left = damaged ? DiskLeft::Damaged : putBack ? DiskLeft::PutBack : DiskLeft::Untouched;
+    outcome.result = leftWords(outcome.left) + words;
     if (outcome.kind == LabelDiskOutcome::Kind::Declined)
       outcome.result += answer == HardErrorAction::Abort ? ", declined at the question (Abort)"
                                                          : ", declined at the question (Fail)";

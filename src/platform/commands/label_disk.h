@@ -38,11 +38,19 @@ struct LabelDiskOutcome {
   // nobody is asked.
   enum class Kind { Written, Declined, InvalidDrive, Failed };
   Kind kind = Kind::Written;
-  int failure = 0;            // the error number of the last failure; 0 when written
-  std::string result = "ok";  // the record's result: "ok", or the failure in words
-  std::string device;         // the image or device written, as recorded
-  FileOutcome record;         // ok also when no record is kept
+  int failure = 0;  // the error number of the last failure; 0 when written
+  // What the disk was left as when no write succeeded: Damaged when any
+  // try may have left bytes of the label on it, PutBack when a try wrote
+  // and put back what it replaced.
+  DiskLeft left = DiskLeft::Untouched;
+  // The record's result: "ok", or the failure in words, led by "damaged: "
+  // or "left as it was: " when the write had begun.
+  std::string result = "ok";
+  std::string device;  // the image or device written, as recorded
+  FileOutcome record;  // ok also when no record is kept
   bool written() const { return kind == Kind::Written; }
+  // The label's number went to this disk: written, or it may be partly on it.
+  bool numberUsed() const { return written() || left == DiskLeft::Damaged; }
 };
 
 LabelDiskOutcome labelDisk(const LabelDiskRequest& request);
@@ -51,5 +59,8 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request);
 // "not ready (no disk)", "write-protected", "not a FAT disk", "data error on
 // read-back", ...; `disk` is the same failure when it is a DiskFailure.
 std::string labelFailureWords(const Failure& failure, const DiskFailure* disk);
+// What a failed write left, as it leads the failure's words: "damaged: ",
+// "left as it was: ", or nothing when nothing was written.
+std::string leftWords(DiskLeft left);
 
 }  // namespace vs

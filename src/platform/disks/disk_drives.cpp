@@ -4,6 +4,7 @@
 
 #include "platform/disks/drive_map.h"
 #include "platform/disks/held_signals.h"
+#include "platform/disks/revertible_disk.h"
 #include "platform/failure.h"
 
 namespace vs {
@@ -33,14 +34,33 @@ VolumeIdentity readVolumeIdentity(char letter) {
   return VolumeIdentity{volume.label(), volume.serialNumber()};
 }
 
-void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeIdentity* previous) {
+void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, VolumeIdentity* previous,
+                        DiskLeft* left) {
+  if (left != nullptr) *left = DiskLeft::Untouched;
+  RevertibleDisk revertible(disk);
+  try {
+    FatVolume volume(revertible);
+    if (previous != nullptr) *previous = VolumeIdentity{volume.label(), volume.serialNumber()};
+    volume.writeLabel(label, when);
+  } catch (DiskFailure& failure) {
+    failure.left = revertible.putBack();
+    if (left != nullptr) *left = failure.left;
+    throw;
+  } catch (const Failure&) {
+    const DiskLeft state = revertible.putBack();
+    if (left != nullptr) *left = state;
+    throw;
+  }
+}
+
+void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeIdentity* previous, DiskLeft* left) {
+  if (left != nullptr) *left = DiskLeft::Untouched;
   const auto device = openDrive(letter, DeviceAccess::ReadWrite);
   // The root entry, the boot sector and the FAT32 backup are written and
-  // flushed together; a signal from outside waits until they are.
+  // flushed together, or put back together; a signal from outside waits
+  // until they are.
   const HeldSignals held;
-  FatVolume volume(*device);
-  if (previous != nullptr) *previous = VolumeIdentity{volume.label(), volume.serialNumber()};
-  volume.writeLabel(label, when);
+  writeVolumeLabelOn(*device, label, when, previous, left);
 }
 
 bool MappedDiskDrives::isDiskDrive(char letter) const {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/disks/block_device.h"
+#include "platform/disks/disk_failure.h"
 #include "platform/disks/drives.h"
 #include "platform/disks/fat_volume.h"
 #include "platform/text.h"
@@ -36,9 +37,16 @@ VolumeIdentity readVolumeIdentity(char letter);
 // with the disk locked against our other readers and writers and with the
 // signals that would end the process held until the write is flushed.
 // `previous`, when given, receives the disk's label and serial number as
-// they were before the write, once the disk has been read.
+// they were before the write, once the disk has been read. A write that
+// fails once it has begun puts back what it replaced where it can; what
+// the disk was left as goes into `left` and into the failure raised, when
+// it is a DiskFailure.
 void writeVolumeLabel(char letter, const Text& label, std::time_t when = std::time(nullptr),
-                      VolumeIdentity* previous = nullptr);
+                      VolumeIdentity* previous = nullptr, DiskLeft* left = nullptr);
+// The same on a disk already opened for writing, the signals held by the
+// caller.
+void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, VolumeIdentity* previous = nullptr,
+                        DiskLeft* left = nullptr);
 
 class MappedDiskDrives : public DiskDrives {
  public:

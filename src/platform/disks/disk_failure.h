@@ -31,10 +31,18 @@ enum class DiskTrouble {
 // The step that met it. Opening covers the checks and the lock.
 enum class DiskStep { Open, Read, Write, Flush, Verify };
 
+// What a write that failed left on the disk.
+enum class DiskLeft {
+  Untouched,  // nothing was written: the failure came first
+  PutBack,    // written, then put back as it was (flushed and read back)
+  Damaged,    // some of the new bytes may be on it
+};
+
 struct DiskFailure : Failure {
   DiskTrouble trouble = DiskTrouble::IoError;
   DiskStep step = DiskStep::Open;
   int systemError = 0;  // errno; 0 when the refusal was our own check
+  DiskLeft left = DiskLeft::Untouched;  // of a label write that failed
 };
 
 [[noreturn]] inline void raiseError(const DiskFailure& failure) { throw failure; }

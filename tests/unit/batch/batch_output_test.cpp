@@ -47,6 +47,20 @@ TEST(BatchOutput, PlainLinesOneAnImage) {
             "disk 3.img 00000000002 ok\n");
 }
 
+TEST(BatchOutput, AFailedWriteSaysWhatItLeftOnTheDisk) {
+  const struct {
+    DiskLeft left;
+    std::string result;  // as the record has it
+    std::string line;
+  } cases[] = {
+      {DiskLeft::Untouched, "write-protected", "d.img 00000000007 failed: write-protected\n"},
+      {DiskLeft::PutBack, "left as it was: input/output error",
+       "d.img 00000000007 failed, left as it was: input/output error\n"},
+      {DiskLeft::Damaged, "damaged: input/output error", "d.img 00000000007 damaged: input/output error\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(batchImageLine("d.img", "00000000007", false, c.result, c.left), c.line);
+}
+
 TEST(BatchOutput, ProgressLineInPlaceWithFailuresAbove) {
   Pipe pipe;
   double now = 0;

@@ -180,6 +180,29 @@ TEST(DriveFailureReport, LabelCommandRowsBreakBetweenClauses) {
   EXPECT_NE(cut->cause.find("ddd/disk.img,\r\nwhich does not exist"), std::string::npos) << cut->cause;
 }
 
+// A label write that failed once it had begun says what it left: put back
+// as it was, or damaged.
+TEST(DriveFailureReport, AFailedLabelWriteSaysWhatItLeft) {
+  const struct {
+    DiskLeft left;
+    DiskFailure failure;
+    const char* cause;
+  } cases[] = {
+      {DiskLeft::PutBack, errnoFailure(EIO, DiskStep::Flush),
+       "/home/u/disk.img: Input/output error while writing it out;\r\nleft as it was"},
+      {DiskLeft::Damaged, errnoFailure(EIO, DiskStep::Write),
+       "/home/u/disk.img: Input/output error while writing;\r\nthe disk is damaged: label it again"},
+      {DiskLeft::PutBack, diskFailure(DiskTrouble::Mismatch, DiskStep::Verify),
+       "/home/u/disk.img: the label read back differs (a worn disk?);\r\nleft as it was"},
+  };
+  for (auto c : cases) {
+    c.failure.left = c.left;
+    const auto report = reportDriveFailure(image(), DiskAccess::Writing, c.failure, &c.failure, kLabelCommandLayout);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->cause, c.cause);
+  }
+}
+
 TEST(DriveFailureReport, FailuresThatAreNotTheDrivesHaveNoReport) {
   for (int number : {err::TooManyFiles, err::DiskFull, err::BadFileName, err::OutOfMemory})
     EXPECT_FALSE(reportDriveFailure(image(), DiskAccess::Writing, Failure{number}, nullptr, kVolLayout)) << number;
