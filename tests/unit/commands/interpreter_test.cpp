@@ -532,7 +532,8 @@ TEST_F(Interpreter, TheCurrentFolderOffersOnlyProgramsOfThisUserOrRoot) {
 }
 
 // A label whose flush fails was not written: LABEL.COM asks, as for any
-// other write failure, and ends non-zero.
+// other write failure, and ends non-zero. With every flush failing, what
+// it wrote cannot be put back durably either: the disk is said damaged.
 TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
   std::string strace = shellOutput("command -v strace");
   while (!strace.empty() && strace.back() == '\n') strace.pop_back();
@@ -549,7 +550,7 @@ TEST_F(Interpreter, FailedFlushIsAWriteFailure) {
   // The cause (the image's path first, cut to the labeling screen's
   // columns where it is long), then DOS's message; the record line could
   // not be made durable either: said, and nothing else changes.
-  const std::string dos = "\r\nInput/output error while writing it out (a damaged disk?)\r\n"
+  const std::string dos = "; the disk is damaged: label it again\r\n"
                           "General failure writing drive A\r\nAbort, Retry, Fail?F\r\n"
                           "Record not written: VOLSTAMP.CSV: written, but not made durable: Input/output error\r\n";
   ASSERT_GE(label.output.size(), dos.size());
