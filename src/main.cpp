@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "batch/batch_mode.h"
+#include "check/check_mode.h"
 #include "cli/program_options.h"
 #include "cli/standard_output.h"
 #include "flow/flows.h"
@@ -143,5 +144,6 @@ int main(int argc, char** argv) {
   }
   if (options.mode == ProgramMode::Drives) return finishStandardOutput(showDrives(drives));
   if (options.mode == ProgramMode::Batch) return runBatch(drives);
+  if (options.mode == ProgramMode::Check) return runCheck(drives, options.csv ? CheckFormat::Csv : CheckFormat::Plain);
   return run(drives);
 }

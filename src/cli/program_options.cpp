@@ -14,6 +14,7 @@ constexpr const char* kUsage =
     "Usage: volstamp [-a PATH]... [-b PATH]...\n"
     "       volstamp --drives [-a PATH]... [-b PATH]...\n"
     "       volstamp --batch [-a PATH]...\n"
+    "       volstamp --check [--csv] [-a PATH]...\n"
     "       volstamp --help | --version\n"
     "Write sequentially numbered volume labels onto the FAT floppy disks in drive A\n"
     "or B: floppy drives, disk images, or folders of images.\n"
@@ -26,6 +27,10 @@ constexpr const char* kUsage =
     "      --batch         label every image of drive A's stack in order, without the\n"
     "                      screens, from where the last run stopped; exit status 1\n"
     "                      when an image failed\n"
+    "      --check         read every image of drive A's stack (or its disk) without\n"
+    "                      writing: each label, and what the record says of it;\n"
+    "                      exit status 1 when two share a label or the record differs\n"
+    "      --csv           with --check: the table in the record's CSV quoting\n"
     "  -h, --help          show this text\n"
     "  -V, --version       show the version\n"
     "\n"
@@ -54,9 +59,11 @@ struct Option {
 
 const Option kOptions[] = {
     {'a', "drive-a", &ProgramOptions::driveA, "PATH"},
-    {'b', "drive-b", &ProgramOptions::driveB, "PATH", except(ProgramMode::Batch)},
+    {'b', "drive-b", &ProgramOptions::driveB, "PATH", except(ProgramMode::Batch) & except(ProgramMode::Check)},
     {'\0', "drives", ProgramMode::Drives},
     {'\0', "batch", ProgramMode::Batch},
+    {'\0', "check", ProgramMode::Check},
+    {'\0', "csv", &ProgramOptions::csv, "", modeBit(ProgramMode::Check)},
     {'h', "help", ProgramMode::Help},
     {'V', "version", ProgramMode::Version},
 };
@@ -71,6 +78,15 @@ std::array<OptionName, kOptionCount> optionNames() {
 
 std::string longForm(const Option& option) { return std::string("--") + option.longName; }
 
+// The options that choose a mode the option goes with: "--check".
+std::string modesOf(const Option& option) {
+  std::string names;
+  for (const Option& other : kOptions)
+    if (const auto* mode = std::get_if<ProgramMode>(&other.target); mode && (option.modes & modeBit(*mode)) != 0)
+      names += (names.empty() ? "" : " or ") + longForm(other);
+  return names;
+}
+
 class Reader {
  public:
   // A fault, or nothing when the option is taken.
@@ -83,7 +99,8 @@ class Reader {
   std::optional<UsageError> settle() const {
     for (const auto& [option, spelling] : seen_)
       if ((option->modes & modeBit(options_.mode)) == 0)
-        return UsageError{spelling, "cannot go with " + longForm(*modeOption_)};
+        return UsageError{spelling, modeOption_ != nullptr ? "cannot go with " + longForm(*modeOption_)
+                                                           : "goes only with " + modesOf(*option)};
     return std::nullopt;
   }
 

@@ -2,7 +2,7 @@
 // The program's command line. Without arguments it runs its screens; the
 // options map drives A and B for this run (-a/-b, given several times for
 // a stack of images), or ask for something other than the screens
-// (--help, --version, --drives, --batch). The options are read by
+// (--help, --version, --drives, --batch, --check). The options are read by
 // getopt_long's rules (cli/option_scanner.h); the program takes no
 // operands.
 //
@@ -18,7 +18,7 @@ namespace vs {
 
 // --help and --version act as soon as they are read; the others say what
 // a run does, one of them at a time.
-enum class ProgramMode { Run, Help, Version, Drives, Batch };
+enum class ProgramMode { Run, Help, Version, Drives, Batch, Check };
 
 struct DriveOption {
   bool given = false;
@@ -31,6 +31,7 @@ struct ProgramOptions {
   ProgramMode mode = ProgramMode::Run;
   DriveOption driveA;
   DriveOption driveB;
+  bool csv = false;  // --check's table in the record's quoting
 };
 
 // An argument that is not accepted, and why.

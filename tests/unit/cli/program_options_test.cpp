@@ -48,6 +48,8 @@ TEST(ProgramOptions, AcceptedCommandLines) {
       {{"--batch"}, ProgramMode::Batch, {"-"}, {"-"}},
       {{"-a", "floppies", "--batch", "--batch"}, ProgramMode::Batch, {"floppies"}, {"-"}},
       {{"--drives", "--"}, ProgramMode::Drives, {"-"}, {"-"}},
+      {{"--check"}, ProgramMode::Check, {"-"}, {"-"}},
+      {{"--csv", "-a", "floppies", "--che"}, ProgramMode::Check, {"floppies"}, {"-"}},
   };
   for (const Accepted& c : cases) {
     const auto parsed = parseProgramOptions(c.arguments);
@@ -69,6 +71,10 @@ TEST(ProgramOptions, UsageErrorsAreOneLineNamingTheArgumentAtFault) {
       {{"-x"}, "'-x' is not an option"},
       {{"-ax", "-xV"}, "'-x' (in -xV) is not an option"},
       {{"extra"}, "unexpected argument 'extra'"},
+      {{"--csv"}, "'--csv' goes only with --check"},
+      {{"--check", "-b", "x"}, "'-b' cannot go with --check"},
+      {{"--batch", "--check"}, "'--check' cannot go with --batch"},
+      {{"--c"}, "'--c' is ambiguous: it could be --check or --csv"},
       {{"-"}, "unexpected argument '-'"},
       {{"--", "-a", "x"}, "unexpected argument '-a'"},
       {{"--batch", "extra"}, "unexpected argument 'extra'"},
