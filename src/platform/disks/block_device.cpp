@@ -192,6 +192,21 @@ void lockDisk(int fd, bool forWriting) {
   raiseError(diskFailure(DiskTrouble::Locked));
 }
 
+// ENXIO from a block device is one of three things. The floppy driver
+// answers the first open after a disk change so, and the next open finds
+// the new disk; it also answers so when the drive is empty. And a node
+// whose device is gone (unplugged, never there) fails even an open that
+// does not wait for a disk: that one is no device at all.
+int reopenAfterNoDevice(int held, const struct stat& judged, const std::string& path, int flags) {
+  const int probe = reopenHeld(held, judged, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (probe < 0) {
+    if (errno == ENXIO || errno == ENODEV) errno = ENODEV;
+    return -1;
+  }
+  ::close(probe);
+  return reopenHeld(held, judged, path, flags);
+}
+
 }  // namespace
 
 std::unique_ptr<BlockDevice> readOnlyDeviceOn(int fd, std::uint64_t size, bool isBlock) {
@@ -221,7 +236,8 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
   // O_EXCL on a block device fails with EBUSY while it is mounted or
   // another program holds it exclusively.
   if (forWriting && isBlock) flags |= O_EXCL;
-  const int fd = reopenHeld(held, info, where.path, flags);
+  int fd = reopenHeld(held, info, where.path, flags);
+  if (fd < 0 && errno == ENXIO && isBlock) fd = reopenAfterNoDevice(held, info, where.path, flags);
   if (fd < 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
   lockDisk(fd, forWriting);
 
