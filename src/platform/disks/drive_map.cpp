@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/terminal/safe_text.h"
+
 namespace vs {
 
 namespace {
@@ -99,9 +101,10 @@ std::optional<DriveMapProblem> userDrive(const std::vector<std::string>& paths, 
   auto stack = std::make_shared<DriveStack>();
   const StackProblem problem = paths.size() == 1 ? readFolderStack(paths[0], stack->images)
                                                  : listStack(paths, stack->images);
-  if (!problem.ok()) return DriveMapProblem{culprit, problem.path + ": " + problem.why};
+  // The paths go to the terminal in a usage error: escaped.
+  if (!problem.ok()) return DriveMapProblem{culprit, printable(problem.path) + ": " + problem.why};
   if (stack->images.empty())
-    return DriveMapProblem{culprit, paths[0] + ": no images in this folder (files ending in .img, .ima, .vfd, "
+    return DriveMapProblem{culprit, printable(paths[0]) + ": no images in this folder (files ending in .img, .ima, .vfd, "
                                                ".flp or .dsk)"};
   stack->position = StackPosition::first(stack->images.size());
   out.stack = std::move(stack);

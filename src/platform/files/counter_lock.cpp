@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/terminal/safe_text.h"
+
 namespace vs {
 namespace {
 
@@ -155,15 +157,16 @@ void CounterLock::release() {
 }
 
 std::string counterInUseMessage(const std::string& directory, const std::string& name, const CounterHolder& holder) {
-  std::string who = holder.program ? *holder.program : "another program";
+  // The other process's name and folder are whatever its user made them.
+  std::string who = holder.program ? printable(*holder.program) : "another program";
   if (holder.pid) {
     who += " (process " + std::to_string(*holder.pid);
-    if (holder.workingDirectory) who += ", working in " + *holder.workingDirectory;
+    if (holder.workingDirectory) who += ", working in " + printable(*holder.workingDirectory);
     who += ")";
   } else {
     who += " (its process is not known)";
   }
-  return "volstamp: " + (directory == "/" ? "" : directory) + "/" + name + " is in use by " + who +
+  return "volstamp: " + printable(directory == "/" ? "" : directory) + "/" + printable(name) + " is in use by " + who +
          ".\nOnly one volstamp at a time may count with one " + name +
          ": end the other one first, or start this one in another folder.\n";
 }

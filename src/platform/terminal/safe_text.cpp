@@ -25,11 +25,12 @@ std::size_t utf8Character(std::string_view bytes, char32_t& cp) {
 }
 
 // Code points that are no glyph: C1, and the marks and overrides that
-// turn, join or hide the text around them.
+// turn, join or hide the text around them (the Arabic letter mark among
+// them), and the tag characters, which carry hidden text.
 bool isControl(char32_t cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0xAD || cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) ||
          (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
-         (cp >= 0xFFF9 && cp <= 0xFFFB);
+         (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE007F);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/disks/drive_map.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -85,6 +86,25 @@ TEST_F(DriveMapTest, FoldersAndListsMakeStacks) {
   const auto problem = settleDrives(NamedDrives{}, drives);
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->culprit, "VOLSTAMP_DRIVE_B");
+}
+
+TEST_F(DriveMapTest, AStackThatCannotBeMadeNamesItsPathEscaped) {
+  // A file name puts no sequence on the terminal through a usage error.
+  dir.write("disk1.img", "x");
+  const std::string hostile = "x\x1B]0;owned\x07";
+  ASSERT_EQ(::mkdir(dir.file(hostile + ".d").c_str(), 0755), 0);
+  DriveMap drives;
+  const std::pair<NamedDrives, std::string> cases[] = {
+      {NamedDrives{std::vector<std::string>{dir.file("disk1.img"), dir.file(hostile + ".img")}, std::nullopt},
+       dir.path() + "/x\\x1b]0;owned\\x07.img: No such file or directory"},
+      {NamedDrives{std::nullopt, std::vector<std::string>{dir.file(hostile + ".d")}},
+       dir.path() + "/x\\x1b]0;owned\\x07.d: no images in this folder"},
+  };
+  for (const auto& [named, shown] : cases) {
+    const auto problem = settleDrives(named, drives);
+    ASSERT_TRUE(problem) << shown;
+    EXPECT_EQ(problem->why.rfind(shown, 0), 0u) << problem->why;
+  }
 }
 
 TEST_F(DriveMapTest, CommandsSeeTheDrivesTheProgramExported) {

@@ -69,6 +69,20 @@ TEST_F(CounterLockTest, SecondClaimOfTheSameFileIsRefusedAndNamesTheHolder) {
   EXPECT_FALSE(next.claim(linked, kName)) << "released with the lock";
 }
 
+TEST(CounterInUse, WhatTheOtherProcessTellsIsShownEscaped) {
+  // Any local user names their own process and its folder: a title or
+  // screen sequence there must not reach root's terminal.
+  CounterHolder holder;
+  holder.pid = 42;
+  holder.program = "vs\x1B]0;owned\x07";
+  holder.workingDirectory = "/tmp/\x1B[2J\\x\x9B" "1m";
+  const std::string message = counterInUseMessage("/srv/\rnum", kName, holder);
+  EXPECT_EQ(message,
+            "volstamp: /srv/\\x0dnum/LASTVOL.NUM is in use by vs\\x1b]0;owned\\x07 (process 42, working in "
+            "/tmp/\\x1b[2J\\\\x\\x9b1m).\nOnly one volstamp at a time may count with one LASTVOL.NUM: end the "
+            "other one first, or start this one in another folder.\n");
+}
+
 TEST_F(CounterLockTest, FilesOfTheirOwnAreClaimedSideBySide) {
   const std::string a = folder("a");
   const std::string b = folder("b");

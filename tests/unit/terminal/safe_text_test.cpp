@@ -22,6 +22,10 @@ TEST(TerminalSafeText, ControlsAndBrokenBytesBecomeQuestionMarks) {
       {"st \x9C raw", "st ? raw", "st ? raw"},                 // a lone C1 byte: no UTF-8
       {"rlo \xE2\x80\xAE" "gmi.exe", "rlo ?gmi.exe", "rlo ?gmi.exe"},  // right-to-left override
       {"zw\xE2\x80\x8B" "sp", "zw?sp", "zw?sp"},
+      {"alm \xD8\x9C" "x", "alm ?x", "alm ?x"},               // U+061C ARABIC LETTER MARK
+      {"\xD8\x9B\xD8\x9D", "\xD8\x9B\xD8\x9D", "??"},        // its neighbours are letters
+      {"tag \xF3\xA0\x80\x80\xF3\xA0\x81\x81\xF3\xA0\x81\xBF", "tag ???", "tag ???"},  // U+E0000, E0041, E007F
+      {"\xF3\xA0\x82\x80", "\xF3\xA0\x82\x80", "?"},             // U+E0080: past the tags
       {"over\xC0\xAFlong", "over??long", "over??long"},     // an overlong '/'
       {"sur\xED\xA0\x80", "sur???", "sur???"},              // a surrogate
       {"cut\xE2\x82", "cut??", "cut??"},
