@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The terminal made smaller than 80x25 and then big enough again, in the
+# The terminal made smaller than 80x24 and then big enough again, in the
 # labeling loop, while LABEL.COM asks its question and while an error prompt
 # waits: a notice while it is small, the whole screen back once it fits, and
 # the next key does what it always does.
@@ -12,7 +12,7 @@ e2e_start_at_menu
 
 shrink_and_restore() {
   "${TMUX_CMD[@]}" resize-window -t main -x 60 -y 20
-  e2e_wait_for "Please enlarge the terminal to 80x25 (now 60x20)"
+  e2e_wait_for "Please enlarge the terminal to 80x24 (now 60x20)"
   e2e_shows "STEPWISE FLOPPY VOLUME NAME STAMP" && fail "the screen was drawn into a small terminal"
   "${TMUX_CMD[@]}" resize-window -t main -x 80 -y 25
   e2e_wait_for "STEPWISE FLOPPY VOLUME NAME STAMP"

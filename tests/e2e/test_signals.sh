@@ -10,7 +10,7 @@ for sig in TERM HUP INT; do
   e2e_wait_for "MAIN MENU" 8
   if [[ $sig == TERM ]]; then
     "${TMUX_CMD[@]}" resize-window -t main -x 60 -y 20
-    e2e_wait_for "80x25"
+    e2e_wait_for "80x24"
     "${TMUX_CMD[@]}" resize-window -t main -x 80 -y 25
     e2e_wait_for "MAIN MENU"
     e2e_expect_at 8 18 "[D] Select Drive To Do Auto Label In [A] [B]"

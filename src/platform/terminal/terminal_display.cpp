@@ -69,6 +69,8 @@ void TerminalDisplay::handleRepaintRequest() {
 void TerminalDisplay::checkStatusRow() {
   const auto size = outputIsTerminal_ ? terminalSize(outFd_) : std::nullopt;
   statusRow_ = size && size->rows > kRows && size->columns >= kColumns;
+  // A terminal of 24 rows shows rows 1 to 24; row 25 stays in the model.
+  shownRows_ = size && size->rows < kRows ? size->rows : kRows;
 }
 
 void TerminalDisplay::showDriveStatus(const std::string& statusLine, const std::string& title) {
@@ -108,7 +110,8 @@ std::string TerminalDisplay::statusLineOutput() {
 
 std::string TerminalDisplay::cursorToModel() {
   const ConsoleState& s = console_->state();
-  return renderer_.moveTo(s.cursorRow, s.cursorColumn > kColumns ? kColumns : s.cursorColumn);
+  return renderer_.moveTo(s.cursorRow > shownRows_ ? shownRows_ : s.cursorRow,
+                          s.cursorColumn > kColumns ? kColumns : s.cursorColumn);
 }
 
 void TerminalDisplay::flush() {
@@ -118,7 +121,7 @@ void TerminalDisplay::flush() {
   const bool changedCells = dirty_;
   if (dirty_) {
     dirty_ = false;
-    out += renderer_.render(console_->cells());
+    out += renderer_.render(console_->cells(), shownRows_);
     if (renderer_.clearedLastTime()) {
       statusShown_ = false;
       statusPending_ = true;
@@ -155,13 +158,16 @@ void TerminalDisplay::finish() {
     statusShown_ = false;
     renderer_.forgetCursor();
   }
+  // Below the rows shown (row 25 on 24 rows), the shell gets a fresh last row.
   const ConsoleState& s = console_->state();
-  if (s.cursorColumn <= kColumns)
+  if (s.cursorRow > shownRows_)
+    emit(renderer_.moveTo(shownRows_, kColumns) + "\r\n");
+  else if (s.cursorColumn <= kColumns)
     emit(renderer_.moveTo(s.cursorRow, s.cursorColumn));
-  else if (s.cursorRow < kRows)
+  else if (s.cursorRow < shownRows_)
     emit(renderer_.moveTo(s.cursorRow + 1, 1));
   else
-    emit(renderer_.moveTo(kRows, kColumns) + "\r\n");
+    emit(renderer_.moveTo(shownRows_, kColumns) + "\r\n");
 }
 
 }  // namespace vs

@@ -1,7 +1,9 @@
 #pragma once
 // The console model shown on a real terminal: the 80x25 screen at the top
 // left, drawn by difference so a change costs bytes in proportion to its
-// size.
+// size. A terminal of 24 rows (the size most terminals open at) shows rows
+// 1 to 24 exactly as a larger one; row 25, which no screen draws on, stays
+// in the model and is shown once the terminal has it.
 //
 // Changes are collected and rendered at flush(), which the keyboard calls
 // whenever the program is about to wait. A resize (SIGWINCH) or a continue
@@ -17,7 +19,8 @@
 // popped by the session on every way out) and on a status line in row 26
 // when the terminal has one (checked at start and at every resize, drawn
 // again after every repaint, erased at the end). Neither is shown on a
-// terminal too small for the screen, nor in a capture.
+// terminal too small for the screen, nor in a capture. Smaller than 80x24
+// is too small.
 
 #include <cstdint>
 #include <string>
@@ -80,6 +83,7 @@ class TerminalDisplay : public Display {
   std::string statusLine_;
   std::string title_;
   bool statusRow_ = false;       // the terminal has a row under the screen
+  int shownRows_ = kRows;        // 24 on a terminal of 24 rows
   bool statusShown_ = false;     // the status line stands there now
   bool statusPending_ = false;   // to be drawn (or erased) at the next flush
   bool titlePending_ = false;

@@ -112,7 +112,8 @@ std::optional<std::string> terminalTooSmallMessage(int outFd) {
   if (!size || fitsScreen(*size)) return std::nullopt;
   return "volstamp: the terminal is too small: it needs at least " + std::to_string(kNeededColumns) + "x" +
          std::to_string(kNeededRows) + " (columns x rows), this one is " + std::to_string(size->columns) + "x" +
-         std::to_string(size->rows) + ".\n";
+         std::to_string(size->rows) + ". Enlarge the window (drag its corner, or maximise it) or choose a "
+         "larger size in the terminal's settings, then start volstamp again.\n";
 }
 
 bool terminalUsesUtf8() {

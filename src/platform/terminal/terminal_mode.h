@@ -20,8 +20,10 @@ struct TerminalSize {
   int rows;
 };
 
+// The smallest terminal the program runs on. The screen has 25 rows; on 24
+// the last one, which no screen draws on, is not shown.
 inline constexpr int kNeededColumns = 80;
-inline constexpr int kNeededRows = 25;
+inline constexpr int kNeededRows = 24;
 
 // The window size of a terminal; nullopt when fd is not a terminal or it
 // reports no size.
@@ -29,7 +31,8 @@ std::optional<TerminalSize> terminalSize(int fd);
 inline bool fitsScreen(TerminalSize s) { return s.columns >= kNeededColumns && s.rows >= kNeededRows; }
 
 // The message for standard error (newline included) when standard output
-// is a terminal smaller than 80x25; nullopt when the program can start.
+// is a terminal smaller than 80x24, saying how to make it larger; nullopt
+// when the program can start.
 std::optional<std::string> terminalTooSmallMessage(int outFd = 1);
 
 // True when the user's locale encodes characters as UTF-8. Leaves the

@@ -13,10 +13,10 @@ constexpr int kJoinGap = 4;
 // the terminal and drawing anew is the cheaper way.
 constexpr int kClearMargin = 16;
 
-bool clearingIsCheaper(const ScreenCells& want, const ScreenCells& have) {
+bool clearingIsCheaper(const ScreenCells& want, const ScreenCells& have, int rows) {
   int changed = 0;
   int drawn = 0;
-  for (int r = 0; r < kRows; ++r)
+  for (int r = 0; r < rows; ++r)
     for (int c = 0; c < kColumns; ++c) {
       changed += want[r][c] != have[r][c];
       drawn += want[r][c] != ' ';
@@ -53,9 +53,12 @@ std::string TerminalRenderer::moveTo(int row, int column) {
   return move;
 }
 
-std::string TerminalRenderer::render(const ScreenCells& cells) {
+std::string TerminalRenderer::render(const ScreenCells& cells, int rows) {
   std::string out;
-  cleared_ = !valid_ || clearingIsCheaper(cells, shown_);
+  rows = rows < 1 ? 1 : (rows > kRows ? kRows : rows);
+  if (rows != rows_) valid_ = false;
+  rows_ = rows;
+  cleared_ = !valid_ || clearingIsCheaper(cells, shown_, rows);
   if (cleared_) {
     // Default colours, cursor home, whole terminal blank.
     out = valid_ ? "\x1b[H\x1b[2J" : "\x1b[0m\x1b[H\x1b[2J";
@@ -64,7 +67,7 @@ std::string TerminalRenderer::render(const ScreenCells& cells) {
     cursorColumn_ = 1;
     valid_ = true;
   }
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     const ScreenRow& want = cells[r];
     ScreenRow& have = shown_[r];
     int c = 0;

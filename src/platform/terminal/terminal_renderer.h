@@ -20,10 +20,12 @@ class TerminalRenderer {
  public:
   explicit TerminalRenderer(GlyphSet glyphs) : glyphs_(glyphs) {}
 
-  // The output that brings the terminal from what it shows to `cells`.
-  // The first render, and the first after invalidate(), clears the
-  // terminal and draws everything.
-  std::string render(const ScreenCells& cells);
+  // The output that brings the terminal from what it shows to `cells`, of
+  // which the top `rows` rows are shown (24 on a terminal of 24 rows, where
+  // row 25 stays in the model only). The first render, the first after
+  // invalidate() and the first with another number of rows clear the
+  // terminal and draw everything.
+  std::string render(const ScreenCells& cells, int rows = kRows);
   // The output that puts the terminal's cursor at (row, column), 1-based;
   // "" when it already stands there.
   std::string moveTo(int row, int column);
@@ -42,6 +44,7 @@ class TerminalRenderer {
   ScreenCells shown_{};
   bool valid_ = false;
   bool cleared_ = false;
+  int rows_ = kRows;
   int cursorRow_ = 0;  // 0: unknown
   int cursorColumn_ = 0;
 };

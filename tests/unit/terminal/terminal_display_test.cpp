@@ -15,61 +15,12 @@
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_mode.h"
 #include "platform/terminal/terminal_renderer.h"
+#include "replay_terminal.h"
 
 namespace vs {
 namespace {
 
-// Just enough of a terminal to replay what the renderer sends: cursor
-// moves, clearing, CR and UTF-8 glyphs. Anything else fails the test.
-struct ReplayTerminal {
-  std::vector<std::string> cells = std::vector<std::string>(kRows * kColumns, " ");
-  int row = 1, column = 1;
-
-  void play(const std::string& out) {
-    std::size_t i = 0;
-    while (i < out.size()) {
-      const auto b = static_cast<unsigned char>(out[i]);
-      if (b == '\r') {
-        column = 1;
-        ++i;
-      } else if (b == 0x1B) {
-        ASSERT_LT(i + 1, out.size());
-        ASSERT_EQ(out[i + 1], '[');
-        std::size_t j = i + 2;
-        while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
-        ASSERT_LT(j, out.size());
-        csi(out.substr(i + 2, j - i - 2), out[j]);
-        i = j + 1;
-      } else {
-        ASSERT_GE(b, 0x20) << "control byte " << int(b) << " sent raw";
-        ASSERT_NE(b, 0x7F);
-        std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ASSERT_LE(column, kColumns);
-        cells[(row - 1) * kColumns + column - 1] = out.substr(i, len);
-        ++column;  // stays past the end: the renderer must move before the next write
-        i += len;
-      }
-    }
-  }
-  void csi(const std::string& params, char final) {
-    int a = 0, b = 0;
-    const auto semi = params.find(';');
-    if (!params.empty()) a = std::stoi(params.substr(0, semi));
-    if (semi != std::string::npos) b = std::stoi(params.substr(semi + 1));
-    switch (final) {
-      case 'H': row = a ? a : 1; column = b ? b : 1; break;
-      case 'C': column += a ? a : 1; break;
-      case 'J': ASSERT_EQ(a, 2); cells.assign(cells.size(), " "); break;
-      case 'm': ASSERT_EQ(a, 0); break;
-      default: FAIL() << "unexpected sequence " << final;
-    }
-  }
-  std::string glyphRow(int r) const {
-    std::string s;
-    for (int c = 0; c < kColumns; ++c) s += cells[(r - 1) * kColumns + c];
-    return s;
-  }
-};
+using testing::ReplayTerminal;
 
 std::string expectedRow(const ScreenCells& cells, int r) {
   std::string s;
@@ -122,21 +73,26 @@ TEST(TerminalRenderer, AScreenSwitchClearsInsteadOfOverwritingEveryCell) {
   EXPECT_EQ(renderer.render(cells), "\x1b[H\x1b[2JA");
 }
 
+// On 24 rows the same cells come out for rows 1 to 24, and nothing ever
+// lands on a 25th row (which would scroll the terminal).
 TEST(TerminalRenderer, RandomChangesReplayToTheModel) {
-  TerminalRenderer renderer(GlyphSet::Unicode);
-  ReplayTerminal term;
-  ScreenCells cells = blankCells();
-  std::mt19937 rng(7);
-  for (int round = 0; round < 50; ++round) {
-    const int changes = static_cast<int>(rng() % 60) + (round % 10 == 9 ? 2000 : 0);
-    for (int i = 0; i < changes; ++i)
-      cells[rng() % kRows][rng() % kColumns] = static_cast<unsigned char>(rng() % 3 == 0 ? ' ' : rng() % 256);
-    term.play(renderer.render(cells));
-    if (round == 25) {
-      renderer.invalidate();  // a full repaint must come out right as well
+  for (int rows : {kRows, kRows - 1}) {
+    SCOPED_TRACE(rows);
+    TerminalRenderer renderer(GlyphSet::Unicode);
+    ReplayTerminal term(rows);
+    ScreenCells cells = blankCells();
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+      const int changes = static_cast<int>(rng() % 60) + (round % 10 == 9 ? 2000 : 0);
+      for (int i = 0; i < changes; ++i)
+        cells[rng() % kRows][rng() % kColumns] = static_cast<unsigned char>(rng() % 3 == 0 ? ' ' : rng() % 256);
+      term.play(renderer.render(cells, rows));
+      if (round == 25) {
+        renderer.invalidate();  // a full repaint must come out right as well
+      }
     }
+    for (int r = 1; r <= rows; ++r) EXPECT_EQ(term.glyphRow(r), expectedRow(cells, r)) << "row " << r;
   }
-  for (int r = 1; r <= kRows; ++r) EXPECT_EQ(term.glyphRow(r), expectedRow(cells, r)) << "row " << r;
 }
 
 TEST(TerminalRenderer, ControlBytesNeverReachTheTerminal) {
@@ -252,7 +208,7 @@ TEST(TerminalDisplayResize, SmallTerminalShowsNoticeThenRepaints) {
     console.printLine("MORE");
     display.flush();
     const std::string small = readUntil(master, "(now 70x20)");
-    EXPECT_NE(small.find("Please enlarge the terminal to 80x25 (now 70x20)"), std::string::npos);
+    EXPECT_NE(small.find("Please enlarge the terminal to 80x24 (now 70x20)"), std::string::npos);
     EXPECT_EQ(small.find("MORE"), std::string::npos);
 
     ws.ws_col = 100;
@@ -352,6 +308,42 @@ TEST_F(StatusLineTerminal, TitleAndRow26ComeAndGoAroundTheSameCells) {
   EXPECT_NE(drain(master_).find("\x1b[26H\x1b[2K"), std::string::npos);
   session.restore();
   EXPECT_NE(readUntil(master_, "\x1b[23;0t").find("\x1b[23;0t"), std::string::npos);
+}
+
+// 24 rows: row 25 of the model is never drawn nor the cursor put there
+// (it would scroll the terminal); the shell gets a fresh last row at the
+// end. From 24 to 25 rows the screen is drawn anew, row 25 included.
+TEST_F(StatusLineTerminal, A24RowTerminalShowsRows1To24) {
+  open(24);
+  TerminalDisplay display(slave_, GlyphSet::Ascii);
+  Console console(display);
+  display.attach(console);
+  paint(display, console);
+  console.moveCursor(25, 1);
+  console.printText("ROW25");
+  console.moveCursor(24, 1);
+  console.printText("ROW24");
+  console.moveCursor(25, 6);
+  display.setCursorVisible(true);
+  const std::string out = readUntil(master_, "ROW24");
+  EXPECT_EQ(out.find("ROW25"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[25"), std::string::npos) << out;
+  display.setCursorVisible(false);
+  drain(master_);
+
+  resize(25);
+  display.flush();
+  const std::string larger = readUntil(master_, "ROW25");
+  EXPECT_NE(larger.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(larger.find("ROW25"), std::string::npos);
+  resize(24);
+  display.flush();
+  EXPECT_EQ(readUntil(master_, "ROW24").find("ROW25"), std::string::npos);
+  // The end of row 24, then a line end (the pty adds its own CR).
+  display.finish();
+  const std::string end = readUntil(master_, "\r\n");
+  EXPECT_EQ(end.find("\x1b[25"), std::string::npos) << end;
+  EXPECT_TRUE(end == "\x1b[74C\r\r\n" || end == "\x1b[24;80H\r\r\n") << end;
 }
 
 TEST_F(StatusLineTerminal, A25RowTerminalGetsTheTitleOnly) {

@@ -171,14 +171,30 @@ TEST(TerminalSession, BreakKeyEndsTheWaitAndRestoresTheTerminal) {
   EXPECT_TRUE(child.endsWithCursorShown());
 }
 
+// Smaller than 80x24 is refused before anything is drawn, with a message
+// that says how to make it larger; 80x24, where most terminals open, runs.
 TEST(TerminalSession, TooSmallTerminalIsRefusedBeforeAnythingIsDrawn) {
+  struct Size {
+    unsigned short columns, rows;
+    const char* shown;
+  };
+  for (const Size size : {Size{70, 20, "70x20"}, Size{80, 23, "80x23"}, Size{79, 24, "79x24"}}) {
+    SCOPED_TRACE(size.shown);
+    ChildOnPty child;
+    child.start(size.columns, size.rows);
+    EXPECT_EQ(child.waitExit(), 1);
+    EXPECT_NE(child.output_.find("at least 80x24"), std::string::npos) << child.output_;
+    EXPECT_NE(child.output_.find(size.shown), std::string::npos);
+    EXPECT_NE(child.output_.find("Enlarge the window"), std::string::npos);
+    EXPECT_EQ(child.output_.find("READY"), std::string::npos);
+    EXPECT_EQ(child.output_.find("\x1b["), std::string::npos);
+    EXPECT_TRUE(child.cooked());
+  }
   ChildOnPty child;
-  child.start(70, 20);
-  EXPECT_EQ(child.waitExit(), 1);
-  EXPECT_NE(child.output_.find("80x25"), std::string::npos);
-  EXPECT_NE(child.output_.find("70x20"), std::string::npos);
-  EXPECT_EQ(child.output_.find("READY"), std::string::npos);
-  EXPECT_EQ(child.output_.find("\x1b["), std::string::npos);
+  child.start(80, 24);
+  ASSERT_TRUE(child.readUntil("READY"));
+  child.type("q");
+  EXPECT_EQ(child.waitExit(), 0);
   EXPECT_TRUE(child.cooked());
 }
 
