@@ -9,7 +9,9 @@
 # reports on its serial console:
 #   @@host CMD     the host runs CMD on QEMU's monitor ("change floppy0 x.img
 #                  raw", "eject floppy0"), then answers on the second serial
-#                  port, so the guest goes on once the disk is changed;
+#                  port, so the guest goes on once the disk is changed (a
+#                  changed disk keeps the last one's read-only mode unless
+#                  the command says "read-write" or "read-only");
 #   @@ok NAME      a check passed;   @@fail NAME: WHY   a check failed;
 #   @@done         the script ran to its end.
 # After power-off the test judges the images on the host (mlabel, fsck.fat).

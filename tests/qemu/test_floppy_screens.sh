@@ -46,7 +46,7 @@ host change floppy0 $WORK/wp.img raw read-only
 screen_keys C; screen_wait write-protect "Write protect error writing drive A"
 screen_keys F; screen_wait declined-wp "Continuing Label Sequence With"
 
-host change floppy0 $WORK/disk3.img raw
+host change floppy0 $WORK/disk3.img raw read-write
 mkdir -p /mnt/floppy
 # The driver fails the first open after a change; mount tries once more.
 if mount -t vfat /dev/fd0 /mnt/floppy 2>/dev/null || mount -t vfat /dev/fd0 /mnt/floppy; then

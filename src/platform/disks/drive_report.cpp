@@ -116,7 +116,8 @@ std::string accessText(WriteAccess access) {
 std::string diskText(const DiskInDrive& disk) {
   switch (disk.content) {
     case DiskContent::NotRead:
-    case DiskContent::NoDisk: return "";
+    case DiskContent::NoDisk:
+    case DiskContent::NoDevice: return "";
     case DiskContent::NotReadableByYou: return "not readable by you";
     case DiskContent::Unreadable: return "disk unreadable";
     case DiskContent::NotFat: return "not a FAT disk";
@@ -135,9 +136,13 @@ std::string driveLine(const FloppyDrive& drive, std::size_t pathWidth) {
   line.append(pathWidth + 2 - std::min(pathWidth, line.size() - 2), ' ');
   line += modelAndKind(drive) + ": ";
   std::vector<std::string> facts;
-  facts.push_back(hasNoDisk(drive) ? "no disk" : mediumSizeText(drive.mediumBytes));
-  facts.push_back(accessText(drive.access));
-  if (!hasNoDisk(drive) && drive.access != WriteAccess::NoDeviceNode) facts.push_back(diskText(drive.disk));
+  if (drive.disk.content == DiskContent::NoDevice) {
+    facts.push_back("no device behind the node (unplugged?)");
+  } else {
+    facts.push_back(hasNoDisk(drive) ? "no disk" : mediumSizeText(drive.mediumBytes));
+    facts.push_back(accessText(drive.access));
+    if (!hasNoDisk(drive) && drive.access != WriteAccess::NoDeviceNode) facts.push_back(diskText(drive.disk));
+  }
   bool first = true;
   for (const auto& fact : facts) {
     if (fact.empty()) continue;
@@ -157,6 +162,8 @@ std::vector<std::string> adviceFor(const FloppyDrive& drive) {
   const std::string path = printable(drive.devicePath);
   if (!drive.mountPoints.empty())
     advice.push_back(path + " is mounted: unmount it first (udisksctl unmount -b " + path + ")");
+  if (drive.disk.content == DiskContent::NoDevice)
+    advice.push_back(path + " has no device behind it: plug the drive in again, then run volstamp --drives");
   if (drive.access == WriteAccess::NotWritableByYou || drive.disk.content == DiskContent::NotReadableByYou)
     advice.push_back("You may not use " + path + ": see Permissions in volstamp(1)");
   return advice;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/disks/drive_state.h"
 #include "platform/disks/mount_table.h"
 
 namespace vs {
@@ -126,11 +127,47 @@ std::string nodeName(std::string name) {
   return name;
 }
 
+// Controller drives, then USB floppy drives, then the drives that only the
+// size of their disk makes floppy drives (a card reader with a small card):
+// such a drive is never taken for drive A while a real floppy drive is there.
+int kindRank(FloppyKind kind) {
+  switch (kind) {
+    case FloppyKind::Controller: return 0;
+    case FloppyKind::Usb: return 1;
+    case FloppyKind::Removable: return 2;
+  }
+  return 2;
+}
+
 bool drivesInOrder(const FloppyDrive& a, const FloppyDrive& b) {
-  const bool aController = a.kind == FloppyKind::Controller;
-  const bool bController = b.kind == FloppyKind::Controller;
-  if (aController != bController) return aController;
+  if (kindRank(a.kind) != kindRank(b.kind)) return kindRank(a.kind) < kindRank(b.kind);
   return kernelNameBefore(a.name, b.name);
+}
+
+// What is in the drive. A real block device's driver is asked for the
+// disk's size and write protection; a node that stands for one (a test's
+// tree) keeps what sysfs says.
+void probeDisk(FloppyDrive& drive, const std::string& node) {
+  struct stat info {};
+  if (::stat(node.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) {
+    drive.disk = drive.mediumBytes == 0 ? DiskInDrive::of(DiskContent::NoDisk) : readDiskInDrive(node);
+    return;
+  }
+  const DriverAnswer answer = askDriver(*kernelDriveRequests(node));
+  switch (answer.medium) {
+    case DriverMedium::Disk:
+      drive.mediumBytes = answer.bytes;
+      if (answer.writeProtected && drive.access == WriteAccess::Writable) drive.access = WriteAccess::WriteProtected;
+      drive.disk = readDiskInDrive(node);
+      return;
+    case DriverMedium::NoDisk:
+      drive.mediumBytes = 0;
+      drive.disk = DiskInDrive::of(DiskContent::NoDisk);
+      return;
+    case DriverMedium::NoDevice: drive.disk = DiskInDrive::of(DiskContent::NoDevice); return;
+    case DriverMedium::NotYours: drive.disk = DiskInDrive::of(DiskContent::NotReadableByYou); return;
+    case DriverMedium::Unknown: drive.disk = DiskInDrive::of(DiskContent::Unreadable); return;
+  }
 }
 
 }  // namespace
@@ -155,8 +192,7 @@ std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe pro
     drive.mountPoints = mountPointsOf(deviceNumbersOf(blockDir), mounts);
     const std::string node = (base / "dev" / nodeName(name)).string();
     drive.access = writeAccessOf(node, sysfsValue(blockDir / "ro") == "1");
-    if (probe == DiskProbe::Read)
-      drive.disk = drive.mediumBytes == 0 ? DiskInDrive::of(DiskContent::NoDisk) : readDiskInDrive(node);
+    if (probe == DiskProbe::Read) probeDisk(drive, node);
     drives.push_back(std::move(drive));
   }
   std::sort(drives.begin(), drives.end(), drivesInOrder);

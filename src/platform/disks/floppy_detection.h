@@ -45,6 +45,7 @@ enum class DiskContent {
   NoDisk,
   NotReadableByYou,
   Unreadable,        // the node could not be opened or read: "unknown"
+  NoDevice,          // the node has no device behind it (the drive is gone)
   NotFat,
   Fat,
 };
@@ -79,8 +80,12 @@ struct FloppyDrive {
 // so only `volstamp --drives` reads the disks.
 enum class DiskProbe { Skip, Read };
 
-// The floppy drives, fd0, fd1, ... first and then the others in the
+// The floppy drives: fd0, fd1, ... first, then the USB floppy drives,
+// then the drives found by the size of their disk alone, each group in the
 // kernel's name order (sda < sdb < sdaa). A tree without sysfs gives none.
+// With DiskProbe::Read, a drive whose node is a real block device is asked
+// through its driver (askDriver) for its disk's size and write protection:
+// sysfs shows neither truly for a floppy controller drive.
 std::vector<FloppyDrive> findFloppyDrives(const std::string& root = "/", DiskProbe probe = DiskProbe::Skip);
 
 // Where the block device of that number, or one of its partitions, is

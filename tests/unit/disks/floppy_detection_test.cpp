@@ -181,6 +181,22 @@ TEST(FloppyDetection, ControllerDrivesFirstThenTheKernelsNameOrder) {
   EXPECT_EQ(drives[0].mediumBytes, 1474560u);
 }
 
+// A card reader holding a small card is a floppy drive by its size alone:
+// it never comes before a controller drive or a USB floppy drive, whatever
+// the kernel named it.
+TEST(FloppyDetection, DrivesFoundBySizeAloneComeLast) {
+  MachineTree tree;
+  BlockDeviceSpec card = cardReader("sda", "8:0");
+  card.sectors = 4000;  // a 2 MB card
+  tree.addBlockDevice(card);
+  tree.addBlockDevice(usbFloppy("sdc", "8:32", 0));
+  tree.addBlockDevice(usbFloppy("sdb", "8:16", Floppy144));
+  tree.addControllerFloppy("fd0", "2:0");
+  const auto drives = findFloppyDrives(tree.root());
+  EXPECT_EQ(namesOf(drives), (std::vector<std::string>{"fd0", "sdb", "sdc", "sda"}));
+  EXPECT_EQ(drives.back().kind, FloppyKind::Removable);
+}
+
 TEST(FloppyDetection, KernelNameOrder) {
   const char* const ordered[] = {"fd0", "fd2", "fd10", "sda", "sdb", "sdz", "sdaa", "sdab", "sdba", "sdaaa"};
   for (std::size_t i = 0; i < std::size(ordered); ++i) {
