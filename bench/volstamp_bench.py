@@ -6,8 +6,9 @@ Settings from the environment: IDLE_SECONDS (10), PAUSE_RUNS (5),
 LOOP_LABELS (50, labels of the same-loop write), ROUNDS (30, durable
 writes each behind its own spawn), CYCLES (30, label apply cycles),
 SOAK_LABELS (10000), SOAK_BATCH (10), BATCH_IMAGES (10000, images of the
-batch's folder), BATCH_ROUNDS (1), KEEP_WORK (set: keep the scratch
-images)."""
+batch's folder), BATCH_ROUNDS (1), FLOOR_SIZES (1000,10000: folder sizes of
+the batch beside its floor), FLOOR_ROUNDS (3), ONLY (floor: only the batch
+beside its floor), KEEP_WORK (set: keep the scratch images)."""
 
 import os
 import platform
@@ -16,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import batch_floor  # noqa: E402
 import batch_scale  # noqa: E402
 import label_durability  # noqa: E402
 import program_tour  # noqa: E402
@@ -37,6 +39,9 @@ class Settings:
         self.soak_batch = max(1, int(os.environ.get("SOAK_BATCH", "10")))
         self.batch_images = max(10, int(os.environ.get("BATCH_IMAGES", "10000")))
         self.batch_rounds = max(1, int(os.environ.get("BATCH_ROUNDS", "1")))
+        self.floor_sizes = [max(1, int(n)) for n in os.environ.get("FLOOR_SIZES", "1000,10000").split(",")]
+        self.floor_rounds = max(1, int(os.environ.get("FLOOR_ROUNDS", "3")))
+        self.only = os.environ.get("ONLY", "")
 
 
 def main(argv):
@@ -54,10 +59,13 @@ def main(argv):
     try:
         if "--soak" in argv:
             soak.run(build, ws, settings.soak_labels, settings.soak_batch, report)
+        elif settings.only == "floor":
+            batch_floor.run(build, ws, settings.floor_sizes, settings.floor_rounds, report)
         else:
             same_loop.run(build, ws, settings.loop_labels, report)
             label_durability.run(build, ws, settings.rounds, report)
             batch_scale.run(build, ws, settings.batch_images, settings.batch_rounds, report)
+            batch_floor.run(build, ws, settings.floor_sizes, settings.floor_rounds, report)
             program_tour.run(build, ws, settings, report)
     except Timeout as stopped:
         sys.stdout.write(report.render())
