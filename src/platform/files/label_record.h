@@ -84,6 +84,31 @@ class FileLabelRecord : public LabelRecord {
   std::string path_;
 };
 
+// The record for a batch, which makes its lines durable a group at a
+// time: append() keeps the line, flush() appends every line kept with one
+// write and one flush (the header first into a new or empty file).
+class GroupedLabelRecord : public LabelRecord {
+ public:
+  explicit GroupedLabelRecord(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+  FileOutcome append(const LabelWrite& write) override {
+    held_ += recordLine(write);
+    return {};
+  }
+  // Ok at once when no line is kept. A refusal drops the lines kept, as it
+  // drops a single one.
+  FileOutcome flush() {
+    if (held_.empty()) return {};
+    const FileOutcome outcome = appendRecordLine(path_, held_);
+    held_.clear();
+    return outcome;
+  }
+
+ private:
+  std::string path_;
+  std::string held_;
+};
+
 class MemoryLabelRecord : public LabelRecord {
  public:
   FileOutcome append(const LabelWrite& write) override {

@@ -132,7 +132,9 @@ int PosixHostFiles::size(Handle h, std::uint64_t& out) {
 }
 
 int PosixHostFiles::sync(Handle h) {
-  if (::fsync(h) == 0) return 0;
+  // The bytes and the size are what must survive a crash; the file's times
+  // can wait for the next journal commit, which spares one on every save.
+  if (::fdatasync(h) == 0) return 0;
   // A file system that cannot sync has nothing to make durable.
   return errno == EINVAL ? 0 : errno;
 }

@@ -183,6 +183,26 @@ TEST_F(RecordFile, HeaderOnlyWhenTheFileIsNewOrEmpty) {
   EXPECT_EQ(dir.read("LABELS.CSV"), "kept\n" + two) << "a file that is there is only appended to";
 }
 
+TEST_F(RecordFile, AGroupOfLinesWaitsForItsFlushAndGoesInTogether) {
+  GroupedLabelRecord record(path());
+  LabelWrite w;
+  w.when = kChristmasEve;
+  w.device = "/a.img";
+  for (const char* label : {"00000000001", "00000000002"}) {
+    w.labelWritten = label;
+    ASSERT_TRUE(record.append(w).ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(path())) << "nothing is written before the flush";
+  ASSERT_TRUE(record.flush().ok());
+  EXPECT_EQ(dir.read("LABELS.CSV"), recordHeader() + line("00000000001") + line("00000000002"));
+  ASSERT_TRUE(record.flush().ok());
+  w.labelWritten = "00000000003";
+  ASSERT_TRUE(record.append(w).ok());
+  ASSERT_TRUE(record.flush().ok());
+  EXPECT_EQ(dir.read("LABELS.CSV"),
+            recordHeader() + line("00000000001") + line("00000000002") + line("00000000003"));
+}
+
 TEST_F(RecordFile, ALastLineWithoutItsLineFeedGetsOneFirst) {
   const std::string one = line("00000000001");
   const struct {
