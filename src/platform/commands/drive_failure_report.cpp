@@ -297,7 +297,9 @@ std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, Di
       case err::DeviceUnavailable:
         report.error = DosError::InvalidDrive;
         // The drive stands for nothing: the user said so, with an empty text.
-        if (!facts.path && facts.origin.source == DriveSource::Environment)
+        if (!facts.path && facts.origin.sameDiskAsA)
+          cause = {{nothing + variableOf(facts.letter) + " names the disk of drive A; name another disk"}};
+        else if (!facts.path && facts.origin.source == DriveSource::Environment)
           cause = {{nothing + variableOf(facts.letter) + " is empty"}};
         else if (!facts.path && facts.origin.source == DriveSource::CommandLine)
           cause = {{nothing + optionOf(facts.letter) + " was given an empty PATH"}};

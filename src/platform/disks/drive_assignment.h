@@ -7,12 +7,19 @@
 // drive A is /dev/fd0 when it exists, else the first floppy drive found;
 // drive B is the first floppy drive found that drive A does not stand for,
 // else /dev/fd1. A device that is assumed without being found is a default.
+//
+// Whether two drives stand for one disk is told by what the paths name
+// (DiskIdentity: a device by its number, so that /dev/disk/by-id/... is the
+// drive found as /dev/sdb), never by the text of the paths; only a path
+// that cannot be looked at at all is compared by its text.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/disks/block_device.h"
+#include "platform/disks/file_identity.h"
 #include "platform/disks/floppy_detection.h"
 
 namespace vs {
@@ -34,7 +41,13 @@ struct DriveAssignment {
 struct DriveAssignments {
   DriveAssignment a;
   DriveAssignment b;
+  // The user named one disk for both drives; B is kept as named, and the
+  // caller refuses it.
+  bool sameDisk = false;
 };
+
+// What a path names now (diskIdentityOf), replaceable for tests.
+using DiskIdentify = std::function<std::optional<DiskIdentity>(const std::string& path)>;
 
 // Drives A and B. `givenA` and `givenB` are the user's own mappings (command
 // line or environment), kept as they are; a drive without one gets the
@@ -42,6 +55,10 @@ struct DriveAssignments {
 // ROOT/dev/fd0 and ROOT/dev/fd1 exist.
 DriveAssignments assignDrives(const std::vector<FloppyDrive>& found, bool fd0Exists, bool fd1Exists,
                               const std::optional<DriveAssignment>& givenA = std::nullopt,
-                              const std::optional<DriveAssignment>& givenB = std::nullopt);
+                              const std::optional<DriveAssignment>& givenB = std::nullopt,
+                              const DiskIdentify& identify = {});
+
+// Whether the two paths name one disk, as assignDrives tells it.
+bool nameSameDisk(const std::string& a, const std::string& b, const DiskIdentify& identify = {});
 
 }  // namespace vs

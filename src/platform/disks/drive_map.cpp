@@ -1,10 +1,13 @@
 #include "platform/disks/drive_map.h"
 
+#include "platform/disks/drive_report.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -71,14 +74,40 @@ void exportVariable(const std::string& name, const std::string& value) {
   owned[name] = std::move(buffer);
 }
 
-// The drives a command run by hand settles as the program settles a drive
-// that nothing names; the machine is searched once per process.
-const DriveAssignments& machineDrives() {
-  static const DriveAssignments chosen = [] {
-    const std::string root = systemRoot();
-    return assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"), deviceNodeExists(root, "fd1"));
-  }();
-  return chosen;
+// Drives A and B from the user's own mappings and the machine, which is
+// searched only for a drive that nothing names: the one rule by which the
+// program and a command run by hand settle them.
+DriveAssignments machineDriveAssignments(const std::optional<DriveAssignment>& givenA,
+                                         const std::optional<DriveAssignment>& givenB) {
+  if (givenA && givenB) return assignDrives({}, false, false, givenA, givenB);
+  const std::string root = systemRoot();
+  return assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"), deviceNodeExists(root, "fd1"), givenA,
+                      givenB);
+}
+
+std::optional<DriveAssignment> environmentDrive(char letter) {
+  const char* value = std::getenv(variableOf(letter));
+  if (value == nullptr) return std::nullopt;
+  return DriveAssignment{*value == '\0' ? std::nullopt : std::optional<std::string>(value), DriveSource::Environment};
+}
+
+// The drives a command run by hand sees: the variables as the user set
+// them, the rest as the program settles it. The machine is searched once
+// for the same variables.
+const DriveAssignments& handRunDrives() {
+  struct Settled {
+    std::optional<DriveAssignment> a, b;
+    std::string root;
+    DriveAssignments drives;
+  };
+  static std::optional<Settled> last;
+  const auto a = environmentDrive('A'), b = environmentDrive('B');
+  const auto sameGiven = [](const std::optional<DriveAssignment>& x, const std::optional<DriveAssignment>& y) {
+    return x.has_value() == y.has_value() && (!x || x->path == y->path);
+  };
+  if (!last || !sameGiven(last->a, a) || !sameGiven(last->b, b) || last->root != systemRoot())
+    last = Settled{a, b, systemRoot(), machineDriveAssignments(a, b)};
+  return last->drives;
 }
 
 char upperDrive(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
@@ -111,6 +140,40 @@ std::optional<DriveMapProblem> userDrive(const std::vector<std::string>& paths, 
   return std::nullopt;
 }
 
+// The disks a drive the user named can hold: its device or image, or the
+// images of its stack.
+std::vector<DiskIdentity> disksOf(const MappedDrive& drive) {
+  std::vector<DiskIdentity> disks;
+  if (drive.holdsStack()) {
+    for (std::size_t i = 0; i < drive.stack->images.size(); ++i)
+      if (drive.stack->images.file(i).known()) disks.push_back(diskIdentityOf(drive.stack->images.file(i)));
+  } else if (drive.path) {
+    if (const auto disk = diskIdentityOf(*drive.path)) disks.push_back(*disk);
+  }
+  std::sort(disks.begin(), disks.end());
+  return disks;
+}
+
+// A disk that both drives would hold, as B names it: one disk would get two
+// numbers, one as A's and one as B's.
+std::optional<std::string> sharedDisk(const MappedDrive& a, const MappedDrive& b) {
+  if (!a.holdsStack() && !b.holdsStack()) {
+    if (a.path && b.path && nameSameDisk(*a.path, *b.path)) return b.path;
+    return std::nullopt;
+  }
+  const std::vector<DiskIdentity> ofA = disksOf(a);
+  if (!b.holdsStack()) {
+    const auto disk = b.path ? diskIdentityOf(*b.path) : std::nullopt;
+    if (disk && std::binary_search(ofA.begin(), ofA.end(), *disk)) return b.path;
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < b.stack->images.size(); ++i) {
+    const FileIdentity file = b.stack->images.file(i);
+    if (file.known() && std::binary_search(ofA.begin(), ofA.end(), diskIdentityOf(file))) return b.stack->images.path(i);
+  }
+  return std::nullopt;
+}
+
 MappedDrive fromAssignment(const DriveAssignment& assignment) {
   MappedDrive drive;
   drive.source = assignment.source;
@@ -138,13 +201,16 @@ std::string systemRoot() {
 
 std::optional<DriveMapProblem> settleDrives(const NamedDrives& named, DriveMap& out) {
   std::optional<DriveAssignment> given[2];
+  std::string culprit[2];
   for (char letter : {'A', 'B'}) {
     const auto& paths = letter == 'A' ? named.a : named.b;
     MappedDrive& drive = out.drive(letter);
     std::optional<DriveMapProblem> problem;
     if (paths) {
+      culprit[letter - 'A'] = optionOf(letter);
       problem = userDrive(*paths, DriveSource::CommandLine, optionOf(letter), drive);
     } else if (const char* value = std::getenv(variableOf(letter))) {
+      culprit[letter - 'A'] = variableOf(letter);
       problem = userDrive({value}, DriveSource::Environment, variableOf(letter), drive);
     } else {
       continue;
@@ -152,11 +218,14 @@ std::optional<DriveMapProblem> settleDrives(const NamedDrives& named, DriveMap& 
     if (problem) return problem;
     given[letter - 'A'] = DriveAssignment{drive.holdsStack() ? drive.diskPath() : drive.path, drive.source};
   }
-  if (given[0] && given[1]) return std::nullopt;
+  if (given[0] && given[1]) {
+    if (const auto shared = sharedDisk(out.a, out.b))
+      return DriveMapProblem{culprit[1], printable(*shared) + " is a disk of drive A as well (" + culprit[0] +
+                                             "); drive B must be another disk"};
+    return std::nullopt;
+  }
   // A drive that nothing names is a floppy drive of the machine.
-  const std::string root = systemRoot();
-  const DriveAssignments chosen = assignDrives(findFloppyDrives(root), deviceNodeExists(root, "fd0"),
-                                               deviceNodeExists(root, "fd1"), given[0], given[1]);
+  const DriveAssignments chosen = machineDriveAssignments(given[0], given[1]);
   if (!given[0]) out.a = fromAssignment(chosen.a);
   if (!given[1]) out.b = fromAssignment(chosen.b);
   return std::nullopt;
@@ -201,14 +270,13 @@ std::optional<DeviceLocation> exportedDriveLocation(char letter) {
       location.image = fileOfText(std::getenv(fileVariableOf(drive).c_str())).value_or(FileIdentity{});
     return location;
   }
-  if (value != nullptr) {
-    if (*value == '\0') return std::nullopt;
-    // A folder of images is a stack only for the program, which knows which
-    // image is in the drive; run by hand, a folder is no disk (68).
-    return DeviceLocation{value, false};
-  }
-  // Settled as the program settles a drive that nothing names.
-  return (drive == 'A' ? machineDrives().a : machineDrives().b).location();
+  // Settled as the program settles the drives. A folder of images is a
+  // stack only for the program, which knows which image is in the drive;
+  // run by hand, a folder is no disk (68). Drive B that is drive A's disk
+  // stands for nothing.
+  const DriveAssignments& drives = handRunDrives();
+  if (drive == 'B' && drives.sameDisk) return std::nullopt;
+  return (drive == 'A' ? drives.a : drives.b).location();
 }
 
 DriveOrigin exportedDriveOrigin(char letter) {
@@ -231,11 +299,9 @@ DriveOrigin exportedDriveOrigin(char letter) {
     }
     return origin;
   }
-  if (value != nullptr) {
-    origin.source = DriveSource::Environment;
-    return origin;
-  }
-  origin.source = (drive == 'A' ? machineDrives().a : machineDrives().b).source;
+  const DriveAssignments& drives = handRunDrives();
+  origin.source = (drive == 'A' ? drives.a : drives.b).source;
+  origin.sameDiskAsA = drive == 'B' && drives.sameDisk;
   return origin;
 }
 

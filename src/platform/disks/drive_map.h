@@ -12,8 +12,8 @@
 // they inherit: VOLSTAMP_DRIVE_A names the device or image in the drive
 // (for a stack, the image in it now) and VOLSTAMP_DRIVE_A_FROM says where it
 // came from, so that a failure can name its real cause. A command run by
-// hand, without them, settles the drives the way the program does, from
-// the environment and the machine; a folder is no disk to it.
+// hand, without them, settles the drives by the same rule as the program,
+// from the environment and the machine; a folder is no disk to it.
 
 #include <memory>
 #include <optional>
@@ -94,6 +94,9 @@ struct DriveOrigin {
   bool holdsStack = false;
   std::size_t stackImage = 0;
   std::size_t stackCount = 0;
+  // Run by hand: drive B was named as the disk drive A is, and stands for
+  // nothing.
+  bool sameDiskAsA = false;
 };
 DriveOrigin exportedDriveOrigin(char letter);
 

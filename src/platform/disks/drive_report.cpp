@@ -38,9 +38,19 @@ std::string modelAndKind(const FloppyDrive& drive) {
   return printable(drive.model);
 }
 
+// The floppy drive found that the path names: by its device number (a link
+// under /dev/disk/by-id is the drive), by its name only when the path
+// cannot be looked at.
 const FloppyDrive* foundDrive(const std::vector<FloppyDrive>& found, const std::string& path) {
-  const auto it = std::find_if(found.begin(), found.end(), [&](const FloppyDrive& d) { return d.devicePath == path; });
-  return it == found.end() ? nullptr : &*it;
+  const auto named = diskIdentityOf(path);
+  for (const FloppyDrive& drive : found) {
+    if (named && drive.number) {
+      if (*named == blockDeviceIdentity(drive.number->major, drive.number->minor)) return &drive;
+    } else if (drive.devicePath == path) {
+      return &drive;
+    }
+  }
+  return nullptr;
 }
 
 std::string plural(std::size_t n, const std::string& one, const std::string& many) {

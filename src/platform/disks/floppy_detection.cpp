@@ -186,6 +186,7 @@ std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe pro
     FloppyDrive drive;
     drive.name = name;
     drive.devicePath = "/dev/" + nodeName(name);
+    drive.number = parseDeviceNumber(sysfsValue(blockDir / "dev").value_or(""));
     drive.kind = *kind;
     drive.model = modelOf(blockDir);
     drive.mediumBytes = sectorsOf(blockDir) * 512;

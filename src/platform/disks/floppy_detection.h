@@ -65,6 +65,7 @@ struct DiskInDrive {
 struct FloppyDrive {
   std::string name;        // the kernel's name: "fd0", "sdb"
   std::string devicePath;  // the node as the user names it: "/dev/sdb" (not under the root)
+  std::optional<DeviceNumber> number;  // sysfs "dev": what the drive is, whatever names its node
   FloppyKind kind = FloppyKind::Removable;
   std::string model;       // sysfs vendor and model, trimmed; may be empty (untrusted bytes)
   std::uint64_t mediumBytes = 0;  // 0: no disk in the drive

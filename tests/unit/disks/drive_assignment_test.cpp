@@ -61,6 +61,53 @@ TEST(DriveAssignment, TheRuleForDrivesTheUserDidNotMap) {
   }
 }
 
+// What the user names is recognised by the device it is, however it is
+// named: a link under /dev/disk/by-id is the drive found as /dev/sdc, and
+// drive B is never the device drive A is.
+TEST(DriveAssignment, DevicesAreToldApartByWhatTheyAreNotByTheirNames) {
+  std::vector<FloppyDrive> found = drivesAt({"/dev/sdb", "/dev/sdc"});
+  found[0].number = DeviceNumber{8, 16};
+  found[1].number = DeviceNumber{8, 32};
+  const DiskIdentify identify = [](const std::string& path) -> std::optional<DiskIdentity> {
+    if (path == "/dev/sdb" || path == "/dev/disk/by-id/usb-TEAC_FD-05PUB") return blockDeviceIdentity(8, 16);
+    if (path == "/dev/sdc" || path == "/dev/disk/by-id/usb-Y-E_DATA") return blockDeviceIdentity(8, 32);
+    if (path == "/dev/fd1") return blockDeviceIdentity(2, 1);
+    if (path == "/home/u/disk.img" || path == "/home/u/same-disk.img") return DiskIdentity{false, 2049, 12};
+    return std::nullopt;
+  };
+  const auto env = [](const char* path) { return DriveAssignment{path, DriveSource::Environment}; };
+  struct Case {
+    const char* what;
+    std::optional<DriveAssignment> givenA, givenB;
+    const char* a;
+    const char* b;
+    bool sameDisk;
+  };
+  const Case cases[] = {
+      {"A through a link to the first drive", env("/dev/disk/by-id/usb-TEAC_FD-05PUB"), {},
+       "/dev/disk/by-id/usb-TEAC_FD-05PUB (environment)", "/dev/sdc (found)", false},
+      {"A through a link to the second drive", env("/dev/disk/by-id/usb-Y-E_DATA"), {},
+       "/dev/disk/by-id/usb-Y-E_DATA (environment)", "/dev/sdb (found)", false},
+      {"B through a link to the first drive", {}, env("/dev/disk/by-id/usb-TEAC_FD-05PUB"), "/dev/sdc (found)",
+       "/dev/disk/by-id/usb-TEAC_FD-05PUB (environment)", false},
+      {"both named, one device", env("/dev/sdc"), env("/dev/disk/by-id/usb-Y-E_DATA"), "/dev/sdc (environment)",
+       "/dev/disk/by-id/usb-Y-E_DATA (environment)", true},
+      {"both named, one image", env("/home/u/disk.img"), env("/home/u/same-disk.img"), "/home/u/disk.img (environment)",
+       "/home/u/same-disk.img (environment)", true},
+      {"both named, two devices", env("/dev/sdb"), env("/dev/disk/by-id/usb-Y-E_DATA"), "/dev/sdb (environment)",
+       "/dev/disk/by-id/usb-Y-E_DATA (environment)", false},
+  };
+  for (const auto& c : cases) {
+    const auto drives = assignDrives(found, false, false, c.givenA, c.givenB, identify);
+    EXPECT_EQ(shown(drives.a), c.a) << c.what;
+    EXPECT_EQ(shown(drives.b), c.b) << c.what;
+    EXPECT_EQ(drives.sameDisk, c.sameDisk) << c.what;
+  }
+  // Nothing found, and A is the device B would be assumed to be.
+  const auto drives = assignDrives({}, false, true, env("/dev/fd1"), {}, identify);
+  EXPECT_EQ(shown(drives.b), "nothing (found)");
+}
+
 TEST(DriveAssignment, OnlyAnAssumedDeviceIsADefaultDevice) {
   const auto drives = assignDrives(drivesAt({"/dev/sdb"}), false, false);
   EXPECT_FALSE(drives.a.location()->isDefaultDevice);
