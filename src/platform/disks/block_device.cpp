@@ -176,18 +176,43 @@ int reopenHeld(int held, const struct stat& judged, const std::string& path, int
   return direct;
 }
 
-// Our readers and writers of one disk take turns: a write holds the disk
-// alone, reads share it, and a disk held otherwise is busy (70) at once,
-// never waited for. Block devices take the lock as well as O_EXCL: it is
-// what udev and other tools that follow the same convention look at before
-// they read a disk, so none of them sees a label half written. A file
-// system that keeps no such locks has nobody to keep out.
-void lockDisk(int fd, bool forWriting) {
+// Whether the lock was had; false when another holds the disk against it.
+bool tryLock(int fd, int lock) {
   int locked;
   do {
-    locked = ::flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    locked = ::flock(fd, lock | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
-  if (locked == 0 || errno != EWOULDBLOCK) return;
+  return locked == 0 || errno != EWOULDBLOCK;
+}
+
+// Whether the disk open on `fd` is held by readers alone: a shared lock can
+// be had on an open of its own.
+bool heldOnlyByReaders(int fd) {
+  const int other = openRetrying(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (other < 0) return false;
+  const bool shared = tryLock(other, LOCK_SH);
+  ::close(other);
+  return shared;
+}
+
+// Our readers and writers of one disk take turns: a write holds the disk
+// alone, reads share it. Block devices take the lock as well as O_EXCL: it
+// is what udev and other tools that follow the same convention look at
+// before they read a disk, so none of them sees a label half written. A
+// file system that keeps no such locks has nobody to keep out.
+//
+// udev probes a disk under a shared lock after every insertion and every
+// write, for a moment: a write waits up to 3 s for readers to let go. A
+// disk held by a writer, or read for longer, is busy (70).
+void lockDisk(int fd, bool forWriting) {
+  constexpr int WaitSteps = 60;  // of 50 ms
+  if (tryLock(fd, forWriting ? LOCK_EX : LOCK_SH)) return;
+  if (forWriting) {
+    for (int step = 0; step < WaitSteps && heldOnlyByReaders(fd); ++step) {
+      ::usleep(50 * 1000);
+      if (tryLock(fd, LOCK_EX)) return;
+    }
+  }
   ::close(fd);
   raiseError(diskFailure(DiskTrouble::Locked));
 }

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "failure_of.h"
 #include "fat_images.h"
@@ -62,6 +65,34 @@ TEST(DiskLock, AWriteHoldsTheDiskAloneAndReadsShareIt) {
   const auto reader = openBlockDevice(where, DeviceAccess::ReadOnly);
   EXPECT_EQ(failureOf([&] { openBlockDevice(where, DeviceAccess::ReadOnly); }), 0);
   EXPECT_EQ(failureOf([&] { openBlockDevice(where, DeviceAccess::ReadWrite); }), err::PermissionDenied);
+}
+
+// udev reads a disk under a shared lock for a moment after every change: a
+// write waits for it up to about 3 s, and then calls the disk busy.
+TEST(DiskLock, AWriteWaitsForAReaderAMomentOnly) {
+  TempDir dir;
+  const std::string image = makeFloppyImage(dir, "a.img");
+  const DeviceLocation where{image, false};
+  using Clock = std::chrono::steady_clock;
+  struct Case {
+    int heldMs;
+    int failure;
+    int atLeastMs, atMostMs;  // when the open gives up or succeeds
+  };
+  for (const Case& c : {Case{1000, 0, 900, 2500}, Case{5000, err::PermissionDenied, 2500, 4500}}) {
+    SCOPED_TRACE(c.heldMs);
+    auto other = std::make_unique<OtherHolder>(image, LOCK_SH);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.heldMs));
+      other.reset();
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(failureOf([&] { openBlockDevice(where, DeviceAccess::ReadWrite); }), c.failure);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    release.join();
+    EXPECT_GE(waited, c.atLeastMs);
+    EXPECT_LE(waited, c.atMostMs);
+  }
 }
 
 TEST(DiskLock, ALabelWriteOnABusyDiskChangesNothing) {
