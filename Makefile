@@ -46,10 +46,11 @@ deb: $(BUILD_DIR)/CMakeCache.txt
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # Every fuzz target first runs a few seconds on its committed corpus; then
-# every test.
+# every test; then what was skipped, and why.
 test: build fuzz-build
 	./tests/fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_QUICK_SECONDS) quick
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	status=0; (cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)) || status=$$?; \
+	./tests/report_skipped.sh $(BUILD_DIR); exit $$status
 
 $(FUZZ_BUILD_DIR)/CMakeCache.txt:
 	$(FUZZ_CONFIGURE)

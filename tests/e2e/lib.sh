@@ -23,6 +23,21 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# A test that cannot run here says why and exits 77: ctest counts it as
+# skipped, never as passed, and make test lists why at its end.
+e2e_skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+# Some cases of a test cannot run here: said, and listed by make test; the
+# others still run.
+e2e_skip_part() { echo "SKIPPED: $*"; }
+# strace, for the tests that hold a system call back or make it fail.
+e2e_need_strace() {
+  strace -f -o /dev/null true 2>/dev/null ||
+    e2e_skip "strace is not installed or cannot trace here (apt-get install strace)"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2

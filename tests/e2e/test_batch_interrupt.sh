@@ -8,7 +8,7 @@
 # A second batch on the same LASTVOL.NUM meanwhile refuses to start.
 source "$(dirname "$0")/batch_lib.sh" "$1"
 
-command -v strace >/dev/null || { echo "batch interrupt: skipped (strace is not installed)"; exit 0; }
+e2e_need_strace
 batch_images stack 200
 
 (cd "$WORK" && exec strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_exit=5000 \

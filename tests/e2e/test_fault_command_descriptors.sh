@@ -7,7 +7,7 @@
 # likewise, running LABEL.COM.
 source "$(dirname "$0")/lib.sh" "$1"
 
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
+e2e_need_strace
 LIBEXEC="$BUILD/libexec/volstamp"
 cd "$WORK"
 

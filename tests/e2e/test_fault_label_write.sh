@@ -9,10 +9,7 @@ source "$(dirname "$0")/faults_lib.sh" "$1"
 
 LIBEXEC="$BUILD/libexec/volstamp"
 readonly OLD=00000000041 NEW=00000000042
-if ! strace -f -o /dev/null true 2>/dev/null; then
-  echo "SKIP label write faults: strace cannot trace here"
-  exit 0
-fi
+e2e_need_strace
 VOLSTAMP_DRIVE_A="$WORK/A.img"
 export VOLSTAMP_DRIVE_A
 

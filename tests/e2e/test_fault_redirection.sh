@@ -32,10 +32,10 @@ cases=(
   "fifo refused"
 )
 if ((EUID != 0)); then
-  echo "SKIP loop device cases: not root"
+  e2e_skip_part "the loop device cases: not root"
 elif ! LOOP=$(losetup -f --show "$WORK/B.img" 2>/dev/null); then
   LOOP=""
-  echo "SKIP loop device cases: losetup unavailable"
+  e2e_skip_part "the loop device cases: losetup unavailable"
 else
   cases+=("link-to-loop-device replaced" "loop-device-node refused")
 fi

@@ -12,7 +12,7 @@
 #    old or new in both places, fsck.fat clean.
 source "$(dirname "$0")/faults_lib.sh" "$1"
 
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 0; }
+e2e_need_strace
 cp "$(command -v sleep)" "$WORK/napper"
 cat > "$WORK/careful-shell" <<EOF
 #!/bin/sh

@@ -5,9 +5,8 @@
 # kill slowed by 300 ms (a busy machine lets the command take the first
 # signal before the next call; a second one to the same process was a
 # second "INT" in the command's report).
-set -euo pipefail
-BUILD=$(cd "${1:?build directory}" && pwd)
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
+source "$(dirname "$0")/lib.sh" "$1"
+e2e_need_strace
 strace -qq -o /dev/null -e trace=kill -e inject=kill:delay_exit=300000 \
   "$BUILD/tests/unit_tests" --gtest_brief=1 \
   --gtest_filter='CommandRunnerTest.BreakKey*:CommandRunnerTest.EndOfInput*:CommandRunnerTest.*Signal*'

@@ -86,7 +86,7 @@ small_file_system_cases() {
 if faults_tmpfs full 64k; then
   small_file_system_cases
 else
-  echo "skipped: the full and the read-only file system (no tmpfs can be mounted here)"
+  e2e_skip_part "the full and the read-only file system (no tmpfs can be mounted here)"
 fi
 
 # (b) The file read-only: opened for reading only, the store is refused.

@@ -22,15 +22,12 @@ loop_cleanup() {
 }
 trap loop_cleanup EXIT
 
-if ((EUID != 0)) || ! command -v losetup >/dev/null; then
-  echo "skipped: loop devices need root and losetup"
-  exit 0
-fi
+((EUID == 0)) || e2e_skip "loop devices need root"
+command -v losetup >/dev/null || e2e_skip "loop devices need losetup (apt-get install mount)"
 e2e_image floppy.img
 if ! LOOP=$(losetup -f --show "$WORK/floppy.img" 2>/dev/null); then
   LOOP=""
-  echo "skipped: no loop device could be set up"
-  exit 0
+  e2e_skip "no loop device could be set up (losetup -f failed)"
 fi
 
 # LABEL.COM run by hand on drive A = the loop device; its questions read
@@ -96,7 +93,7 @@ if command -v strace >/dev/null; then
   ((reads == 2)) || fail "expected the root entry and the boot sector read back, got $reads reads"
   [[ "$(loop_label "$LOOP")" == 00000000042 ]] || fail "label after the traced write"
 else
-  echo "skipped the trace of the read-back: no strace"
+  e2e_skip_part "the trace of the read-back: no strace (apt-get install strace)"
 fi
 
 # Mounted: the mount point and the command that unmounts it. Where this
@@ -119,7 +116,7 @@ if [[ -n $MOUNTED_LOOP ]]; then
   expect_said "Sharing violation writing drive A"
   umount "$MOUNT_POINT" && MOUNTED=""
 else
-  echo "skipped the mounted case: no file system could be mounted here"
+  e2e_skip_part "the mounted case: no file system could be mounted here"
 fi
 [[ -z $EXT_LOOP ]] || { losetup -d "$EXT_LOOP" && EXT_LOOP=""; }
 
@@ -139,7 +136,7 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   expect_said "$LOOP: permission denied for uid $nobody: see Permissions in volstamp(1)"
   expect_said "General failure reading drive A"
 else
-  echo "skipped the permission case: no setpriv or no user nobody"
+  e2e_skip_part "the permission case: no setpriv or no user nobody"
 fi
 [[ "$(loop_label "$LOOP")" == 00000000042 ]] || fail "a refused write changed the label"
 out=$(fsck.fat -n "$LOOP" 2>&1) || fail "fsck.fat -n $LOOP: $out"

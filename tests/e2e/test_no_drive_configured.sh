@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 source "$(dirname "$0")/machine_lib.sh"
 
 if [[ -e /dev/fd0 ]]; then
-  echo "skipped: this machine has a /dev/fd0, which drive A would then be"
-  exit 0
+  e2e_skip "this machine has a /dev/fd0, which drive A would then be"
 fi
 machine_root "$WORK/machine"
 printf '\x0b\x00%s' 00000000001 > "$WORK/LASTVOL.NUM"
