@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "\n"
     "Without -a/-b, VOLSTAMP_DRIVE_A and VOLSTAMP_DRIVE_B name the drives; without\n"
     "those, drive A is /dev/fd0 or the first floppy drive found, drive B the next.\n"
-    "Run without options in a terminal of at least 80x25.\n"
+    "Run without options in a terminal of at least 80x24.\n"
     "Full documentation: man volstamp\n";
 
 // What an option does with what it is given: sets the mode, adds a PATH
