@@ -17,12 +17,11 @@ by_hand_cleanup() {
 }
 trap by_hand_cleanup EXIT
 if ((EUID != 0)) || ! command -v losetup >/dev/null || ! command -v mlabel >/dev/null; then
-  echo "skipped: needs root, losetup and mtools"
-  exit 77
+  e2e_skip "needs root, losetup and mtools"
 fi
 "$MKFLOPPY" "$WORK/first.img" 1440 >/dev/null && "$MKFLOPPY" "$WORK/second.img" 1440 >/dev/null
-FIRST=$(losetup -f --show "$WORK/first.img" 2>/dev/null) || { FIRST=""; echo "skipped: no loop device"; exit 77; }
-SECOND=$(losetup -f --show "$WORK/second.img" 2>/dev/null) || { SECOND=""; echo "skipped: no loop device"; exit 77; }
+FIRST=$(losetup -f --show "$WORK/first.img" 2>/dev/null) || { FIRST=""; e2e_skip "no loop device could be set up (losetup -f failed)"; }
+SECOND=$(losetup -f --show "$WORK/second.img" 2>/dev/null) || { SECOND=""; e2e_skip "no loop device could be set up (losetup -f failed)"; }
 # Found in the kernel's name order: loop10 before loop9 would be wrong.
 if [[ "$(printf '%s\n' "${FIRST#/dev/}" "${SECOND#/dev/}" | sort -V | head -1)" != "${FIRST#/dev/}" ]]; then
   swap=$FIRST FIRST=$SECOND SECOND=$swap

@@ -9,8 +9,7 @@ source "$(dirname "$0")/batch_lib.sh" "$1"
 
 LIBEXEC="$BUILD/libexec/volstamp"
 if ! strace -f -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null; then
-  echo "SKIP: strace cannot trace or inject faults here"
-  exit 77
+  e2e_skip "strace cannot trace or inject faults here (apt-get install strace)"
 fi
 
 # Runs COMMAND... in $WORK under strace, FAULT (an -e inject=... argument)

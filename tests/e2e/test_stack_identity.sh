@@ -16,7 +16,7 @@ identity_cleanup() {
 }
 trap identity_cleanup EXIT
 for tool in mkfs.fat mlabel minfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
 done
 outside_sum() { sha256sum "$WORK/outside.img" | cut -d' ' -f1; }
 mkfs.fat -C "$WORK/outside.img" 160 >/dev/null
