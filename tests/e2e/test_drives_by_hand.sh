@@ -73,6 +73,10 @@ for named_a in "$SECOND" "$WORK/by-id/usb-TEAC_FD-05PUB-second" "$FIRST" "$WORK/
     fail "LABEL.COM A: with VOLSTAMP_DRIVE_B=$named_a wrote drive B's disk"
 done
 
+# The record names the device written, not the link it was named by.
+label_by_hand B:00000000005 VOLSTAMP_DRIVE_B="$WORK/by-id/usb-TEAC_FD-05PUB-first" VOLSTAMP_RECORD="$WORK/rec.csv"
+tail -1 "$WORK/rec.csv" | grep -qF "\"B\",\"$FIRST\"," || fail "record of the write: $(cat "$WORK/rec.csv")"
+
 # One disk named for both drives, once through a link: the program refuses
 # to start; by hand, B stands for nothing and says why.
 status=0

@@ -11,9 +11,9 @@
 namespace vs {
 namespace {
 
-// Where the drive's disk is, as the record names it: an absolute path when
-// it can be, so that the line still says which image it was when the
-// record is read elsewhere.
+// Where the drive's disk is, as the record names it until the disk has been
+// opened (and when it cannot be): an absolute path when it can be, so that
+// the line still says which image it was when the record is read elsewhere.
 std::string recordedDevice(const std::optional<DeviceLocation>& location) {
   if (!location) return "";
   if (location->path.empty() || location->path[0] == '/') return location->path;
@@ -27,9 +27,12 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
+// What the disk held, and what was opened: the record names the file or
+// device itself, not the name it was reached by.
 void noteBefore(const VolumeIdentity& identity, LabelWrite& write) {
   write.labelBefore = identity.label ? identity.label->trimmed : Text();
   write.serial = identity.serial;
+  if (!identity.opened.empty()) write.device = identity.opened;
 }
 
 // What the disk held, when the write failed before it read the disk (an
@@ -111,6 +114,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       words = labelFailureWords(failure, disk);
       // A write refused before it read the disk (an image without write
       // bits) still lets the disk be read for the record.
+      if (before && !before->opened.empty()) write.device = before->opened;
       if (before && (before->label || before->serial))
         noteBefore(*before, write);
       else
@@ -119,6 +123,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
     try {
       write.labelBefore.clear();
       write.serial.reset();
+      write.device = outcome.device;
       write.when = std::time(nullptr);
       writeVolumeLabel(request.drive, request.label, write.when, &before.emplace(), &left);
       noteBefore(*before, write);
@@ -160,6 +165,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       outcome.result += answer == HardErrorAction::Abort ? ", declined at the question (Abort)"
                                                          : ", declined at the question (Fail)";
   }
+  outcome.device = write.device;
   if (request.record != nullptr) {
     write.result = outcome.result;
     if (write.when == 0) write.when = std::time(nullptr);

@@ -31,7 +31,7 @@ std::unique_ptr<BlockDevice> openDrive(char letter, DeviceAccess access) {
 VolumeIdentity readVolumeIdentity(char letter) {
   const auto device = openDrive(letter, DeviceAccess::ReadOnly);
   FatVolume volume(*device);
-  return VolumeIdentity{volume.label(), volume.serialNumber()};
+  return VolumeIdentity{volume.label(), volume.serialNumber(), device->openedPath()};
 }
 
 void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, VolumeIdentity* previous,
@@ -40,7 +40,10 @@ void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, 
   RevertibleDisk revertible(disk);
   try {
     FatVolume volume(revertible);
-    if (previous != nullptr) *previous = VolumeIdentity{volume.label(), volume.serialNumber()};
+    if (previous != nullptr) {
+      previous->label = volume.label();
+      previous->serial = volume.serialNumber();
+    }
     volume.writeLabel(label, when);
   } catch (DiskFailure& failure) {
     failure.left = revertible.putBack();
@@ -56,6 +59,7 @@ void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, 
 void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeIdentity* previous, DiskLeft* left) {
   if (left != nullptr) *left = DiskLeft::Untouched;
   const auto device = openDrive(letter, DeviceAccess::ReadWrite);
+  if (previous != nullptr) previous->opened = device->openedPath();
   // The root entry, the boot sector and the FAT32 backup are written and
   // flushed together, or put back together; a signal from outside waits
   // until they are.

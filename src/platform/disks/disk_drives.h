@@ -30,6 +30,10 @@ std::unique_ptr<BlockDevice> openDrive(char letter, DeviceAccess access);
 struct VolumeIdentity {
   std::optional<VolumeLabel> label;
   std::optional<std::uint32_t> serial;
+  // The image or device that was opened, as the system names it (the file
+  // a link led to, the device behind /dev/disk/by-id/...); empty when
+  // nothing could be opened.
+  std::string opened = {};
 };
 // The label and serial number of the disk in the drive.
 VolumeIdentity readVolumeIdentity(char letter);

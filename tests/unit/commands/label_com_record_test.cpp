@@ -130,6 +130,30 @@ TEST_F(LabelComRecord, EveryWriteTriedGetsALineWithTheDisksOwnBytes) {
   EXPECT_EQ(record->find('\x1b'), std::string::npos);
 }
 
+// The line names the file that was opened and written, not the name the
+// drive was given: a link, a relative path, a path through "..".
+TEST_F(LabelComRecord, TheLineNamesTheFileOpened) {
+  fs::create_directory(dir_.file("sub"));
+  ASSERT_EQ(::symlink(image_.c_str(), dir_.file("sub/link.img").c_str()), 0);
+  const std::string named[] = {dir_.file("sub/link.img"), "disk.img", "sub/../disk.img", "sub/link.img"};
+  for (const std::string& name : named) {
+    std::vector<std::string> e = environment("labels.csv");
+    e[0] = "VOLSTAMP_DRIVE_A=" + name;
+    const LabelComRun run = labelCom(dir_.path(), "A:00000000001", e);
+    EXPECT_EQ(run.status, 0) << name << ": " << run.output;
+  }
+  // A missing image names the path as given, made absolute.
+  std::vector<std::string> e = environment("labels.csv");
+  e[0] = "VOLSTAMP_DRIVE_A=sub/gone.img";
+  EXPECT_EQ(labelCom(dir_.path(), "A:00000000002", e).status, 1);
+  const auto record = dir_.read("labels.csv");
+  ASSERT_TRUE(record);
+  const auto lines = linesAfterTime(*record);
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].substr(0, lines[i].find(",\"1234")), field("A") + "," + field(image_)) << named[i];
+  EXPECT_EQ(lines[4].substr(0, lines[4].find(",\"\"")), field("A") + "," + field(dir_.file("sub/gone.img")));
+}
+
 TEST_F(LabelComRecord, ElsewhereOffOrRefusedTheLabelIsWrittenAllTheSame) {
   fs::create_directory(dir_.file("records"));
   LabelComRun run = labelCom(dir_.path(), "A:00000000001", environment("records/labels.csv"));
