@@ -5,16 +5,20 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/disks/drive_state.h"
 #include "platform/disks/mount_table.h"
+#include "platform/files/system_file.h"
 
 namespace vs {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A sysfs attribute fits in a page; a mount table of this size would hold
+// some hundred thousand mounts.
+constexpr std::size_t kAttributeLimit = 4096;
+constexpr std::size_t kMountInfoLimit = 16 << 20;
 // 2.88 MB in 512-byte sectors: the largest floppy disk.
 constexpr std::uint64_t LargestFloppySectors = 5760;
 // The USB interface class of mass storage and its floppy subclass (UFI).
@@ -30,11 +34,9 @@ std::string trimmed(std::string_view text) {
 
 // A sysfs attribute without its blanks and newline; nullopt when missing.
 std::optional<std::string> sysfsValue(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  char buffer[4096];
-  in.read(buffer, sizeof buffer);
-  return trimmed(std::string_view(buffer, static_cast<std::size_t>(in.gcount())));
+  const std::optional<std::string> text = readSystemFile(file.string(), kAttributeLimit);
+  if (!text) return std::nullopt;
+  return trimmed(*text);
 }
 
 std::uint64_t sectorsOf(const fs::path& blockDir) {
@@ -116,9 +118,12 @@ std::vector<std::string> mountPointsOf(const std::vector<DeviceNumber>& numbers,
   return points;
 }
 
-std::string readWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The mount table's whole lines, as far as it can be read (a table cut at
+// the limit loses its last, partial line).
+std::string mountInfoOf(const fs::path& base) {
+  std::string text = readSystemFile((base / "proc/self/mountinfo").string(), kMountInfoLimit).value_or("");
+  if (text.size() >= kMountInfoLimit) text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  return text;
 }
 
 // sysfs writes a '/' in a device's name as '!' (cciss!c0d0 is /dev/cciss/c0d0).
@@ -175,7 +180,7 @@ void probeDisk(FloppyDrive& drive, const std::string& node) {
 std::vector<FloppyDrive> findFloppyDrives(const std::string& root, DiskProbe probe) {
   const fs::path base(root.empty() ? "/" : root);
   const fs::path sys = base / "sys";
-  const auto mounts = parseMountInfo(readWhole(base / "proc/self/mountinfo"));
+  const auto mounts = parseMountInfo(mountInfoOf(base));
 
   std::vector<FloppyDrive> drives;
   for (const auto& blockDir : entriesOf(sys / "block")) {
@@ -206,7 +211,7 @@ std::vector<std::string> mountPointsOfDevice(const std::string& root, DeviceNumb
       base / "sys/dev/block" / (std::to_string(device.major) + ":" + std::to_string(device.minor));
   std::vector<DeviceNumber> numbers = deviceNumbersOf(blockDir);
   if (std::find(numbers.begin(), numbers.end(), device) == numbers.end()) numbers.push_back(device);
-  return mountPointsOf(numbers, parseMountInfo(readWhole(base / "proc/self/mountinfo")));
+  return mountPointsOf(numbers, parseMountInfo(mountInfoOf(base)));
 }
 
 bool deviceNodeExists(const std::string& root, const std::string& name) {

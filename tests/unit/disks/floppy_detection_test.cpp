@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "fat_images.h"
 #include "machine_tree.h"
@@ -164,6 +167,61 @@ TEST(FloppyDetection, MountPointsOfADeviceNumber) {
   EXPECT_EQ(mountPointsOfDevice(tree.root(), {7, 0}), (std::vector<std::string>{"/mnt/loop"}))
       << "a device sysfs does not show: its own number still counts";
   EXPECT_TRUE(mountPointsOfDevice(tree.root(), {8, 48}).empty());
+}
+
+// Runs `check` in a child that has `seconds` to finish: a read that blocks
+// fails the test instead of hanging it.
+void finishesWithin(unsigned seconds, const std::function<bool()>& check) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(seconds);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "still reading after " << seconds << " s";
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "the wrong mount points";
+}
+
+// A tree under VOLSTAMP_SYSTEM_ROOT is anybody's: a mountinfo or attribute
+// that is a FIFO, or a device that never ends, is read without waiting and
+// only so far.
+TEST(FloppyDetection, OddFilesOfTheTreeAreReadWithoutBlockingAndBounded) {
+  MachineTree tree;
+  tree.addBlockDevice(usbFloppy("sdb", "8:16", Floppy144));
+  const std::string mountInfo = tree.root() + "/proc/self/mountinfo";
+  const std::string line = "100 22 8:16 / /media/fifo rw - vfat /dev/sdb rw\n";
+  const auto mountPoints = [&] {
+    const auto drives = findFloppyDrives(tree.root());
+    return drives.size() == 1 ? drives[0].mountPoints : std::vector<std::string>{"(no drive)"};
+  };
+  const auto fifo = [](const std::string& path) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  };
+
+  fifo(mountInfo);  // nobody writes
+  finishesWithin(5, [&] { return mountPoints().empty(); });
+
+  // A writer that keeps it open: what it wrote is read, then no more waited for.
+  fifo(mountInfo);
+  const int reader = ::open(mountInfo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = ::open(mountInfo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  finishesWithin(5, [&] { return mountPoints() == std::vector<std::string>{"/media/fifo"}; });
+  ::close(writer);
+  ::close(reader);
+
+  std::filesystem::remove(mountInfo);
+  std::filesystem::create_symlink("/dev/zero", mountInfo);  // never ends
+  finishesWithin(5, [&] { return mountPoints().empty() && mountPointsOfDevice(tree.root(), {8, 16}).empty(); });
+
+  // The attributes too: a FIFO for the size is read as no size.
+  std::filesystem::remove(mountInfo);
+  fifo(tree.root() + "/sys/block/sdb/size");
+  finishesWithin(5, [&] { return findFloppyDrives(tree.root()).size() == 1; });
 }
 
 TEST(FloppyDetection, ControllerDrivesFirstThenTheKernelsNameOrder) {
