@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   // Before anything else: a closed descriptor must not be taken by the
   // first file the program opens.
   openMissingStandardDescriptors();
+  ignoreFileSizeLimitSignal();
   const auto parsed = parseProgramOptions({argv + (argc > 0 ? 1 : 0), argv + argc});
   if (const auto* error = std::get_if<UsageError>(&parsed)) {
     std::cerr << usageErrorMessage(*error);

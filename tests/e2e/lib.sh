@@ -4,6 +4,10 @@
 
 set -euo pipefail
 
+# Sourced once, also when two helper files that build on it are.
+[[ -n ${E2E_LIB_LOADED:-} ]] && return 0
+E2E_LIB_LOADED=1
+
 BUILD=$(cd "${1:?build directory}" && pwd)
 VOLSTAMP="$BUILD/volstamp"
 MKFLOPPY="$BUILD/mkfloppy"

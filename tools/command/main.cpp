@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor would be the
   // next file opened (the image), and "^C" or a message would land in it.
   openMissingStandardDescriptors();
+  ignoreFileSizeLimitSignal();
   std::vector<Text> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::optional<Text> line = commandFromTail(arguments);
   if (!line) {

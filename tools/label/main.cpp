@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor would be the
   // next file opened (the image), and "^C" or a message would land in it.
   openMissingStandardDescriptors();
+  ignoreFileSizeLimitSignal();
   const LabelRequest request = readLabelArguments({argv + (argc > 0 ? 1 : 0), argv + argc});
   const char drive = request.drive.value_or(currentDrive);
   if (drive == currentDrive) {

@@ -59,7 +59,9 @@ int becomeChild(int terminal, const char* path, char* const argv[]) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  std::signal(SIGPIPE, SIG_DFL);  // the program ignores it; the child must not
+  // The program ignores these; a child has them as any program starts.
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
   if (::setsid() < 0) return errno;
   if (::ioctl(terminal, TIOCSCTTY, 0) < 0) return errno;
   for (int target = 0; target <= 2; ++target) {

@@ -15,7 +15,12 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 }  // namespace
 
-FileOutcome errnoOutcome(int error) { return FileOutcome{error, error == 0 ? "" : std::strerror(error)}; }
+FileOutcome errnoOutcome(int error) {
+  // The one cause that strerror leaves unnamed: a limit of this process.
+  if (error == EFBIG)
+    return {error, "file too large: past the file-size limit (ulimit -f) or the file system's largest file"};
+  return FileOutcome{error, error == 0 ? "" : std::strerror(error)};
+}
 
 FileOutcome symbolicLinkRefusal() { return {ELOOP, "a symbolic link; nothing is written through a link"}; }
 

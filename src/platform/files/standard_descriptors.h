@@ -10,4 +10,9 @@ namespace vs {
 // first, before anything opens a descriptor.
 void openMissingStandardDescriptors();
 
+// A write past the file-size limit (ulimit -f) fails with EFBIG, as a full
+// disk fails, instead of ending the process with SIGXFSZ half way through
+// what it was doing (the terminal left raw, a batch ended after one image).
+void ignoreFileSizeLimitSignal();
+
 }  // namespace vs
