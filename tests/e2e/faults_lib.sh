@@ -134,3 +134,34 @@ faults_damage_sectors() {
   dd of="$1" bs=512 seek="$2" count="$3" conv=notrunc status=none iflag=fullblock
 }
 
+# The label in the root directory (the entry with the volume-label
+# attribute alone) and in the boot sector of a 1.44 MB image, whose root
+# directory is sectors 19 to 32; raw bytes, so that no lock is in the way.
+faults_root_label() {
+  local i off first attr
+  for ((i = 0; i < 224; i++)); do
+    off=$((19 * 512 + 32 * i))
+    first=$(od -An -tu1 -j"$off" -N1 "$1" | tr -d ' ')
+    ((first == 0)) && return 0
+    attr=$(od -An -tu1 -j$((off + 11)) -N1 "$1" | tr -d ' ')
+    if ((first != 0xe5 && attr == 8)); then
+      dd if="$1" bs=1 skip="$off" count=11 status=none
+      return 0
+    fi
+  done
+}
+faults_boot_label() { dd if="$1" bs=1 skip=43 count=11 status=none; }
+faults_root_written() { dd if="$1" bs=512 skip=19 count=14 status=none | grep -qa "$2"; }
+
+# Starts the program with COMSPEC=SHELL and LASTVOL.NUM at 00000000001, and
+# presses S, then C: the shell runs LABEL.COM for drive A.
+faults_start_labeling_with() {
+  e2e_stop
+  printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
+  e2e_start "env COMSPEC='$1' $VOLSTAMP"
+  e2e_wait_for "MAIN MENU" 10
+  e2e_choose_drive A
+  e2e_keys S
+  e2e_wait_for "Continuing Label Sequence With 00000000001"
+  e2e_keys C
+}

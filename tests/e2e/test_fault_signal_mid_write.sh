@@ -29,36 +29,6 @@ chmod +x "$WORK/careful-shell" "$WORK/slow-shell"
 declare -A number=([TERM]=15 [HUP]=1)
 leftovers() { pgrep -f "$WORK/napper" || true; }
 
-# The label in the root directory (the entry with the volume-label
-# attribute alone) and in the boot sector of a 1.44 MB image, whose root
-# directory is sectors 19 to 32; raw bytes, so that no lock is in the way.
-root_label() {
-  local i off first attr
-  for ((i = 0; i < 224; i++)); do
-    off=$((19 * 512 + 32 * i))
-    first=$(od -An -tu1 -j"$off" -N1 "$1" | tr -d ' ')
-    ((first == 0)) && return 0
-    attr=$(od -An -tu1 -j$((off + 11)) -N1 "$1" | tr -d ' ')
-    if ((first != 0xe5 && attr == 8)); then
-      dd if="$1" bs=1 skip="$off" count=11 status=none
-      return 0
-    fi
-  done
-}
-boot_label() { dd if="$1" bs=1 skip=43 count=11 status=none; }
-root_written() { dd if="$1" bs=512 skip=19 count=14 status=none | grep -qa "$2"; }
-
-start_labeling_with() {
-  e2e_stop
-  printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
-  e2e_start "env COMSPEC='$1' $VOLSTAMP"
-  e2e_wait_for "MAIN MENU" 10
-  e2e_choose_drive A
-  e2e_keys S
-  e2e_wait_for "Continuing Label Sequence With 00000000001"
-  e2e_keys C
-}
-
 expect_status() {
   local status
   status=$(e2e_status)
@@ -73,12 +43,12 @@ slowed_label_write() {
   local sig=$1 root boot
   rm -f "$WORK/A.img" "$WORK/trace"
   e2e_image A.img OLDLABEL
-  [[ "$(root_label "$WORK/A.img")|$(boot_label "$WORK/A.img")" == "OLDLABEL   |OLDLABEL   " ]] ||
+  [[ "$(faults_root_label "$WORK/A.img")|$(faults_boot_label "$WORK/A.img")" == "OLDLABEL   |OLDLABEL   " ]] ||
     fail "the image is not labeled OLDLABEL in both places"
-  start_labeling_with "$WORK/slow-shell"
+  faults_start_labeling_with "$WORK/slow-shell"
   faults_record_output
   for ((i = 0; i < 200; i++)); do
-    root_written "$WORK/A.img" 00000000001 && break
+    faults_root_written "$WORK/A.img" 00000000001 && break
     sleep 0.02
   done
   ((i < 200)) || fail "SIG$sig: LABEL.COM never wrote the root entry"
@@ -95,7 +65,7 @@ slowed_label_write() {
   if [[ $sig == INT ]]; then
     grep -q '+++ exited with 130 +++' "$WORK/trace" || fail "break key: LABEL.COM did not end with status 130: $(tail -3 "$WORK/trace")"
   fi
-  root=$(root_label "$WORK/A.img") boot=$(boot_label "$WORK/A.img")
+  root=$(faults_root_label "$WORK/A.img") boot=$(faults_boot_label "$WORK/A.img")
   # LABEL.COM holds the signals that would end it (all but its own faults)
   # from before its first write until the flush.
   sed '/pwrite64/q' "$WORK/trace" | grep -q 'rt_sigprocmask(SIG_BLOCK, ~\[' ||
@@ -110,7 +80,7 @@ for sig in TERM HUP; do
   rm -f "$WORK/A.img" "$WORK/finished"
   e2e_image A.img
   VOLSTAMP_DRIVE_A="$WORK/A.img"
-  start_labeling_with "$WORK/careful-shell"
+  faults_start_labeling_with "$WORK/careful-shell"
   e2e_wait_for "careful interpreter running"
   kill "-$sig" "$(e2e_pid)"
   expect_status $sig

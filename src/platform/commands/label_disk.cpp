@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/disks/disk_drives.h"
+#include "platform/disks/held_write.h"
 #include "platform/error_trap.h"
 #include "platform/failure.h"
 #include "platform/files/working_directory.h"
@@ -103,6 +104,10 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   // be another one.
   std::string words;
   bool putBack = false, damaged = false;
+  // A label written is held whole together with its line in the record: a
+  // signal from outside acts once both are there. A failed write lets go
+  // before any question is asked.
+  std::optional<HeldWrite> held;
   const auto attempt = [&] {
     // The disk is read once, by the write itself, which tells what it held.
     std::optional<VolumeIdentity> before;
@@ -125,12 +130,15 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       write.serial.reset();
       write.device = outcome.device;
       write.when = std::time(nullptr);
+      held.emplace();
       writeVolumeLabel(request.drive, request.label, write.when, &before.emplace(), &left);
       noteBefore(*before, write);
     } catch (const DiskFailure& failure) {
+      held.reset();
       failed(failure, &failure);
       throw;
     } catch (const Failure& failure) {
+      held.reset();
       failed(failure, nullptr);
       throw;
     }
@@ -171,6 +179,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
     if (write.when == 0) write.when = std::time(nullptr);
     outcome.record = request.record->append(write);
   }
+  held.reset();
   return outcome;
 }
 

@@ -3,7 +3,9 @@
 // a batch makes it for each image of a stack: the disk's label and serial
 // number are read first (as far as the disk lets them be), the label is
 // written (the disk locked, outside signals held, flushed), and one line
-// goes to the record of labels written, whatever became of the write.
+// goes to the record of labels written, whatever became of the write. A
+// label written keeps the signals held, and its program told of a held
+// write (held_write.h), until its line is in the record.
 //
 // After a hardware-level failure (no disk, write protection, ...) LABEL.COM
 // asks "Abort, Retry, Fail?" on the terminal and writes again on Retry. A

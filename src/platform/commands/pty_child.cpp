@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,7 +13,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/disks/held_write.h"
 #include "platform/terminal/console.h"
 #include "platform/failure.h"
 
@@ -52,10 +56,22 @@ void reportErrno(int fd, int error) {
   }
 }
 
+// The program's environment, with the entry that names the child's end of
+// the socket of held writes in place of any such entry it had.
+std::vector<std::string> childEnvironment(int heldWrites) {
+  const std::string key = std::string(kHeldWriteVariable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, key.c_str(), key.size()) != 0) entries.emplace_back(*entry);
+  entries.push_back(key + std::to_string(heldWrites));
+  return entries;
+}
+
 // In the child: a new session with the terminal as its controlling terminal
-// and standard input, output and error, default signal handling, then the
-// program. Returns only when that failed, with the reason.
-int becomeChild(int terminal, const char* path, char* const argv[]) {
+// and standard input, output and error, the socket of held writes kept
+// open, default signal handling, then the program. Returns only when that
+// failed, with the reason.
+int becomeChild(int terminal, int heldWrites, const char* path, char* const argv[], char* const envp[]) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -71,7 +87,8 @@ int becomeChild(int terminal, const char* path, char* const argv[]) {
       return errno;
     }
   }
-  ::execve(path, argv, environ);
+  if (::fcntl(heldWrites, F_SETFD, 0) < 0) return errno;
+  ::execve(path, argv, envp);
   return errno;
 }
 
@@ -86,8 +103,10 @@ PtyChild::PtyChild(const std::string& path, const std::string& argument) {
   if (::openpty(&master_, &slave, name, nullptr, &size) != 0) raiseError(startFailure(errno));
 
   int status[2] = {-1, -1};
+  int held[2] = {-1, -1};
   auto fail = [&](int error) {
     closeFd(slave);
+    closeFd(held[1]);
     closeFd(status[0]);
     closeFd(status[1]);
     closeAll();
@@ -107,23 +126,30 @@ PtyChild::PtyChild(const std::string& path, const std::string& argument) {
   terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (terminal_ < 0) fail(errno);
   if (::pipe2(status, O_CLOEXEC) != 0) fail(errno);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, held) != 0) fail(errno);
+  heldWrites_ = held[0];
 
   // Everything the child needs is made before the fork: after it, the child
   // only calls what is safe there.
   std::string pathCopy = path;
   std::string argumentCopy = argument;
   char* argv[] = {pathCopy.data(), argumentCopy.data(), nullptr};
+  std::vector<std::string> environment = childEnvironment(held[1]);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) fail(errno);
   if (pid == 0) {
     ::close(status[0]);
-    reportErrno(status[1], becomeChild(slave, pathCopy.c_str(), argv));
+    reportErrno(status[1], becomeChild(slave, held[1], pathCopy.c_str(), argv, envp.data()));
     ::_exit(127);
   }
   pid_ = pid;
   reaped_ = false;
   closeFd(slave);
+  closeFd(held[1]);
   closeFd(status[1]);
 
   // The status pipe closes unread when exec succeeded; else it carries the
@@ -157,6 +183,7 @@ void PtyChild::closeAll() {
   closeFd(master_);
   closeFd(terminal_);
   closeFd(pidfd_);
+  closeFd(heldWrites_);
 }
 
 bool PtyChild::hasEnded() {

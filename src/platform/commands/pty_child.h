@@ -6,6 +6,8 @@
 // input the child left unread is still there to take back after it ended.
 // A child still running when the object goes away is killed and reaped.
 // How long a child is given to end is the caller's: PtyChild only signals.
+// The child also gets a socket on which it announces its held writes
+// (held_write.h); the parent's end is heldWriteFd().
 
 #include <sys/types.h>
 
@@ -33,6 +35,10 @@ class PtyChild {
   // Readable once the child has ended; -1 when the system offers none (then
   // poll with a timeout and ask hasEnded()).
   int endFd() const { return pidfd_; }
+  // The parent's end of the socket of held writes: kEnteringHeldWrite and
+  // kLeftHeldWrite arrive here, kGoOn is answered here. Non-blocking; at
+  // its end once the child and everything it started have closed theirs.
+  int heldWriteFd() const { return heldWrites_; }
 
   // True once the child has ended; it is not reaped yet.
   bool hasEnded();
@@ -56,6 +62,7 @@ class PtyChild {
   int master_ = -1;
   int terminal_ = -1;
   int pidfd_ = -1;
+  int heldWrites_ = -1;
 };
 
 }  // namespace vs

@@ -1,6 +1,7 @@
 #include "platform/commands/pty_command_shell.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "platform/failure.h"
 #include "platform/commands/pty_child.h"
+#include "platform/disks/held_write.h"
 #include "platform/terminal/signals.h"
 #include "platform/commands/teletype_filter.h"
 
@@ -44,6 +46,10 @@ constexpr char kBreakByte = 3;
 // SIGTERM, this long before SIGKILL.
 constexpr milliseconds kGraceToEnd{2000};
 constexpr milliseconds kGraceAfterTerm{1000};
+// A command inside a held write (a label written over several sectors) is
+// never ended by force: the escalation waits until it leaves the write,
+// unless the write has taken this long, when it is taken as hung.
+constexpr milliseconds kLongestHeldWrite{30000};
 
 // Output that keeps coming is shown at most once a frame, and at most
 // kMostOutputPerFrame bytes of it are taken in a frame: a child that writes
@@ -88,6 +94,7 @@ class ChildRun {
         console_(console),
         keyboard_(keyboard),
         keysFd_(keyboard.rawInputFd()),
+        heldWriteFd_(child.heldWriteFd()),
         dropExcessKeys_(!keyboard.inputRedirected()) {}
 
   void run() {
@@ -99,8 +106,11 @@ class ChildRun {
       escalateWhenDue();
     }
     // Whatever the command left behind in its group goes with it once it
-    // was told to end.
-    if (stage_ != Stage::Running) child_.signal(SIGKILL);
+    // was told to end, but not in the middle of a held write.
+    if (stage_ != Stage::Running) {
+      waitForHeldWrites();
+      child_.signal(SIGKILL);
+    }
     if (endingSignal_ != 0) endProgram();
     drainOutput();
     giveBackKeys();
@@ -109,7 +119,7 @@ class ChildRun {
 
  private:
   void waitForActivity() {
-    pollfd fds[4];
+    pollfd fds[5];
     nfds_t count = 0;
     const auto add = [&](int fd, short events) -> int {
       if (fd < 0 || events == 0) return -1;
@@ -122,6 +132,7 @@ class ChildRun {
         add(child_.masterFd(), static_cast<short>((wantOutput ? POLLIN : 0) | (wantToWrite ? POLLOUT : 0)));
     const int keys = add(readsKeys() ? keysFd_ : -1, POLLIN);
     const int wake = add(signals::wakeFd(), POLLIN);
+    const int held = add(heldWriteFd_, POLLIN);
     add(child_.endFd(), POLLIN);
 
     const int ready = ::poll(fds, count, timeoutMs());
@@ -139,13 +150,56 @@ class ChildRun {
       if (wantOutput && (got & (POLLIN | POLLHUP | POLLERR))) takeOutput();
     }
     if (keys >= 0 && (fds[keys].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) takeKeys();
+    if (held >= 0 && fds[held].revents != 0) takeHeldWriteNotices();
     showAtFrameEnd();
+  }
+
+  // The command's notices of its held writes, in order. A write is let go
+  // on unless the command is being killed already (then it ends before it
+  // writes). An escalation that fell due inside a write acts as soon as
+  // the write is left, before any further write is let go on, so that
+  // writes one after another cannot put it off for ever.
+  void takeHeldWriteNotices() {
+    for (;;) {
+      char notice = 0;
+      const ssize_t n = ::recv(heldWriteFd_, &notice, 1, MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      if (n != 1) {
+        // Nothing that could write holds the socket any more.
+        heldWriteFd_ = -1;
+        heldWrites_ = 0;
+        return;
+      }
+      if (notice == kEnteringHeldWrite && stage_ != Stage::Killed) {
+        const char goOn = kGoOn;
+        while (::send(heldWriteFd_, &goOn, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
+        }
+        if (heldWrites_++ == 0) heldSince_ = Steady::now();
+      } else if (notice == kLeftHeldWrite && heldWrites_ > 0 && --heldWrites_ == 0) {
+        escalateWhenDue();
+      }
+    }
+  }
+
+  bool insideHeldWrite() const { return heldWrites_ > 0 && Steady::now() < heldSince_ + kLongestHeldWrite; }
+
+  // Once the command has ended, what it left inside a held write (a
+  // command it started) is given the time to finish it.
+  void waitForHeldWrites() {
+    while (heldWriteFd_ >= 0 && insideHeldWrite()) {
+      const auto left = std::chrono::ceil<milliseconds>(heldSince_ + kLongestHeldWrite - Steady::now()).count();
+      pollfd held{heldWriteFd_, POLLIN, 0};
+      if (::poll(&held, 1, static_cast<int>(std::max<long long>(left, 0))) < 0 && errno != EINTR) return;
+      takeHeldWriteNotices();
+    }
   }
 
   // Until the next thing to do: the end of a frame with output to show or
   // a budget spent, or the next escalation.
   int timeoutMs() const {
     std::optional<Steady::time_point> next = deadline_;
+    if (next && insideHeldWrite()) next = std::max(*next, heldSince_ + kLongestHeldWrite);
     const auto sooner = [&](Steady::time_point t) {
       if (!next || t < *next) next = t;
     };
@@ -256,7 +310,7 @@ class ChildRun {
   }
 
   void escalateWhenDue() {
-    if (!deadline_ || Steady::now() < *deadline_) return;
+    if (!deadline_ || Steady::now() < *deadline_ || insideHeldWrite()) return;
     switch (stage_) {
       case Stage::Interrupted:
       case Stage::InputEnded:
@@ -312,6 +366,9 @@ class ChildRun {
   Console& console_;
   Keyboard& keyboard_;
   int keysFd_;
+  int heldWriteFd_;
+  int heldWrites_ = 0;
+  Steady::time_point heldSince_{};
   const bool dropExcessKeys_;
   bool outputOpen_ = true;
   std::string toChild_;

@@ -16,7 +16,9 @@
 // are the program's. The end of the keyboard's input reaches the command
 // as its terminal's end-of-file character, after the keys before it. A
 // command still running 2 s after either gets SIGTERM, and SIGKILL 1 s
-// later, its whole process group.
+// later, its whole process group; but not while it is inside a held write
+// it has announced (held_write.h): what falls due then waits until the
+// write is left, for at most 30 s.
 
 #include <string>
 

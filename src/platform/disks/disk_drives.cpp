@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/disks/drive_map.h"
-#include "platform/disks/held_signals.h"
+#include "platform/disks/held_write.h"
 #include "platform/disks/revertible_disk.h"
 #include "platform/failure.h"
 
@@ -62,8 +62,9 @@ void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeId
   if (previous != nullptr) previous->opened = device->openedPath();
   // The root entry, the boot sector and the FAT32 backup are written and
   // flushed together, or put back together; a signal from outside waits
-  // until they are.
-  const HeldSignals held;
+  // until they are, and the program running this command does not end it
+  // by force meanwhile.
+  const HeldWrite held;
   writeVolumeLabelOn(*device, label, when, previous, left);
 }
 

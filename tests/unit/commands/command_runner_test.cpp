@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +332,33 @@ TEST_F(CommandRunnerTest, BreakKeyInterruptsTheCommandThenEndsItByForce) {
     // The keys typed before the break are gone; those after it are the
     // program's.
     EXPECT_EQ(keyboard.queue + typist.unread(), "cd") << c.survives;
+  }
+}
+
+TEST_F(CommandRunnerTest, ACommandIsNeverEndedByForceInsideItsHeldWrite) {
+  useChild("hold_write");
+  struct Case {
+    const char* tail;
+    const char* signals;
+  };
+  // The break comes while the command holds a 3.5 s write, longer than
+  // the 2 s grace: the command that outlives SIGINT gets SIGTERM once it
+  // has left the write, not inside it; when the write is made by a
+  // process it started and it ends at once, the runner waits for the
+  // write before it kills what is left.
+  const Case cases[] = {{"INT", "ready held left INT TERM "}, {"fork", "ready held INT left "}};
+  for (const Case& c : cases) {
+    fs::remove(report_);
+    Typist typist;
+    keyboard.inputFd = typist.keysFd();
+    typist.typeWhen([&] { return readFile(report_) == "ready held "; }, "\x03");
+    const auto start = Clock::now();
+    shell.runCommand(c.tail);
+    const auto took = Clock::now() - start;
+    typist.finishTyping();
+    EXPECT_EQ(readFile(report_).substr(0, std::strlen(c.signals)), c.signals) << c.tail;
+    EXPECT_GE(took, milliseconds(3400)) << c.tail;
+    EXPECT_LT(took, std::chrono::seconds(10)) << c.tail;
   }
 }
 
