@@ -30,7 +30,8 @@ break_during_write() {
     sleep 0.02
   done
   ((i < 200)) || fail "$what: LABEL.COM never wrote the root entry"
-  pid=$(pgrep -x LABEL.COM | head -1) || fail "$what: LABEL.COM not found"
+  # Only this test's LABEL.COM: the tracer's child.
+  pid=$(pgrep -x -P "$tracer" LABEL.COM) || fail "$what: LABEL.COM not found"
   kill -INT "$pid"
   wait "$tracer" || true
   [[ "$(boot_outside_label A.img)" == "$before" ]] ||

@@ -40,7 +40,8 @@ wait_for_first_write() {
 # writes before it lets a signal act.
 expect_whole_label() {
   local what=$1 record=$2 i root boot
-  for ((i = 0; i < 300; i++)); do pgrep -x LABEL.COM >/dev/null || break; sleep 0.05; done
+  # LABEL.COM has ended once its tracer has.
+  for ((i = 0; i < 300; i++)); do pgrep -f -- "-o $WORK/trace" >/dev/null || break; sleep 0.05; done
   root=$(faults_root_label "$WORK/A.img") boot=$(faults_boot_label "$WORK/A.img")
   [[ "$root|$boot" == "00000000001|00000000001" ]] || fail "$what: root label '$root', boot label '$boot'"
   e2e_expect_clean "$WORK/A.img"
