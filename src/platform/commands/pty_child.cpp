@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/commands/terminal_holders.h"
 #include "platform/disks/held_write.h"
 #include "platform/terminal/console.h"
 #include "platform/failure.h"
@@ -214,6 +216,28 @@ void PtyChild::signal(int number) {
 
 void PtyChild::discardInput() {
   if (terminal_ >= 0) ::tcflush(terminal_, TCIFLUSH);
+}
+
+void PtyChild::hangUp(bool endThem) {
+  if (master_ < 0) return;
+  struct stat terminal {};
+  const bool known = terminal_ >= 0 && ::fstat(terminal_, &terminal) == 0;
+  closeFd(terminal_);
+  // The far side reports the hangup only when nothing has the terminal
+  // open any more: then there is nobody to look for.
+  pollfd side{master_, POLLIN, 0};
+  const bool nobodyLeft = ::poll(&side, 1, 0) == 1 && (side.revents & POLLHUP) != 0;
+  if (known && !nobodyLeft) {
+    for (const pid_t holder : processesHoldingTerminal(terminal.st_rdev)) {
+      if (endThem) {
+        ::kill(holder, SIGKILL);
+      } else {
+        ::kill(holder, SIGHUP);
+        ::kill(holder, SIGCONT);
+      }
+    }
+  }
+  closeFd(master_);
 }
 
 char PtyChild::endOfFileCharacter() const {

@@ -50,6 +50,12 @@ class PtyChild {
   void signal(int number);
   // Throws away the input waiting on the terminal, unread by the child.
   void discardInput();
+  // Hangs up the terminal once the child has ended: every process still
+  // on it (one the child left in a session of its own, which the system's
+  // hangup does not reach) gets SIGHUP and SIGCONT, or SIGKILL when
+  // `endThem`; then the terminal is closed, so that what is left reads its
+  // end and cannot write to it. Its unread input is gone then.
+  void hangUp(bool endThem);
   // The terminal's end-of-file character as the child has it set (Ctrl+D
   // unless it changed it).
   char endOfFileCharacter() const;

@@ -114,6 +114,9 @@ class ChildRun {
     if (endingSignal_ != 0) endProgram();
     drainOutput();
     giveBackKeys();
+    // What is still on the terminal, having left the command's group, is
+    // hung up; ended, when the command was told to end.
+    child_.hangUp(stage_ != Stage::Running);
     child_.reap();
   }
 
@@ -356,6 +359,7 @@ class ChildRun {
   }
 
   [[noreturn]] void endProgram() {
+    child_.hangUp(true);
     child_.reap();
     if (showPending_) console_.display().flush();
     console_.display().setCursorVisible(false);

@@ -362,6 +362,42 @@ TEST_F(CommandRunnerTest, ACommandIsNeverEndedByForceInsideItsHeldWrite) {
   }
 }
 
+// Gone, or a zombie nobody has collected yet.
+bool processGone(pid_t pid) {
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0);
+}
+
+TEST_F(CommandRunnerTest, WhatIsLeftOnTheTerminalIsHungUpWhenTheCommandEnds) {
+  useChild("leave_session");
+  struct Case {
+    const char* tail;
+    bool breakKey;
+    const char* report;
+  };
+  // A process the command left behind in a session of its own, still on
+  // its terminal: it gets SIGHUP when the command ends by itself; after
+  // the break key it is killed with the command (one that would outlive
+  // SIGHUP too).
+  const Case cases[] = {{"", false, "away ready HUP "}, {"wait HUP", true, "away ready "}};
+  for (const Case& c : cases) {
+    fs::remove(report_);
+    Typist typist;
+    keyboard.inputFd = typist.keysFd();
+    if (c.breakKey) typist.typeWhen([&] { return readFile(report_) == "away ready "; }, "\x03");
+    shell.runCommand(c.tail);
+    typist.finishTyping();
+    const pid_t away = std::atoi(readFile(report_.string() + ".pid").c_str());
+    ASSERT_GT(away, 0) << c.tail;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!processGone(away) && Clock::now() < end) std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_TRUE(processGone(away)) << c.tail;
+    if (!processGone(away)) ::kill(away, SIGKILL);
+    EXPECT_EQ(readFile(report_), c.report) << c.tail;
+  }
+}
+
 TEST_F(CommandRunnerTest, BreakKeyIsSeenWhileTheCommandFloodsTheScreen) {
   useChild("print_lines");
   Typist typist;
