@@ -40,11 +40,11 @@ void writeVolumeLabelOn(BlockDevice& disk, const Text& label, std::time_t when, 
   RevertibleDisk revertible(disk);
   try {
     FatVolume volume(revertible);
-    if (previous != nullptr) {
-      previous->label = volume.label();
+    volume.writeLabel(label, when, [&](const std::optional<VolumeLabel>& carried) {
+      if (previous == nullptr) return;
+      previous->label = carried;
       previous->serial = volume.serialNumber();
-    }
-    volume.writeLabel(label, when);
+    });
   } catch (DiskFailure& failure) {
     failure.left = revertible.putBack();
     if (left != nullptr) *left = failure.left;

@@ -147,9 +147,8 @@ BootFacts parseBootSector(const std::uint8_t* b, std::uint64_t deviceSize) {
 
 FatVolume::FatVolume(BlockDevice& device) : device_(device) {
   if (device_.size() < 512) notFat();
-  std::array<std::uint8_t, 512> boot{};
-  device_.read(0, boot.data(), boot.size());
-  const BootFacts facts = parseBootSector(boot.data(), device_.size());
+  device_.read(0, boot_.data(), boot_.size());
+  const BootFacts facts = parseBootSector(boot_.data(), device_.size());
   geometry_ = facts.geometry;
   serial_ = facts.serial;
   hasBootLabelField_ = facts.hasLabelField;
@@ -289,16 +288,24 @@ DirectoryListing FatVolume::rootListing() {
   return listing;
 }
 
+namespace {
+
+VolumeLabel labelOfEntry(const std::uint8_t* e) {
+  Text raw(reinterpret_cast<const char*>(e), 11);
+  if (static_cast<unsigned char>(raw[0]) == 0x05) raw[0] = static_cast<char>(kDeleted);
+  Text trimmed = raw;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  return VolumeLabel{raw, trimmed};
+}
+
+}  // namespace
+
 std::optional<VolumeLabel> FatVolume::label() {
   std::optional<VolumeLabel> found;
   forEachRootSlot([&](std::uint64_t, std::uint8_t* e) {
     if (e[0] == 0x00) return false;
     if (e[0] == kDeleted || !isLabelEntry(e[11])) return true;
-    Text raw(reinterpret_cast<const char*>(e), 11);
-    if (static_cast<unsigned char>(raw[0]) == 0x05) raw[0] = static_cast<char>(kDeleted);
-    Text trimmed = raw;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    found = VolumeLabel{raw, trimmed};
+    found = labelOfEntry(e);
     return false;
   });
   return found;
@@ -307,25 +314,33 @@ std::optional<VolumeLabel> FatVolume::label() {
 // ---------------------------------------------------------------------------
 // Writing the label
 
-std::optional<std::uint64_t> FatVolume::labelSlot() {
-  std::optional<std::uint64_t> existing;
-  std::optional<std::uint64_t> firstFree;
+FatVolume::RootScan FatVolume::scanRootForLabel() {
+  RootScan scan;
+  bool atEnd = false;
   forEachRootSlot([&](std::uint64_t offset, std::uint8_t* e) {
-    if (e[0] == 0x00) {
-      if (!firstFree) firstFree = offset;
+    if (atEnd) {
+      if (e[0] != 0x00) scan.staleAfterEnd = offset;
       return false;
     }
+    if (e[0] == 0x00) {
+      if (scan.freeSlot) return false;
+      scan.freeSlot = offset;
+      atEnd = true;  // the slot after it tells whether the end must be kept
+      return true;
+    }
     if (e[0] == kDeleted) {
-      if (!firstFree) firstFree = offset;
+      if (!scan.freeSlot) scan.freeSlot = offset;
       return true;
     }
     if (isLabelEntry(e[11])) {
-      existing = offset;
+      scan.labelSlot = offset;
+      std::memcpy(scan.labelEntry.data(), e, kEntrySize);
       return false;
     }
     return true;
   });
-  return existing ? existing : firstFree;
+  if (scan.labelSlot) scan.staleAfterEnd.reset();
+  return scan;
 }
 
 std::uint64_t FatVolume::growRoot() {
@@ -362,11 +377,13 @@ void FatVolume::noteClusterTaken(std::uint32_t cluster) {
 
 std::optional<FatVolume::BootSector> FatVolume::writeBootLabel(std::uint64_t bootOffset, const std::uint8_t* padded) {
   const std::size_t signatureAt = geometry_.type == FatType::Fat32 ? 0x42 : 0x26;
-  BootSector boot{};
-  device_.read(bootOffset, boot.data(), boot.size());
+  // The boot sector itself was read when the volume was opened.
+  BootSector boot = boot_;
+  if (bootOffset != 0) device_.read(bootOffset, boot.data(), boot.size());
   if (boot[signatureAt] != 0x29) return std::nullopt;
   device_.write(bootOffset + signatureAt + 5, padded, 11);
   std::memcpy(boot.data() + signatureAt + 5, padded, 11);
+  if (bootOffset == 0) boot_ = boot;
   return boot;
 }
 
@@ -386,41 +403,35 @@ void FatVolume::verifyLabel(std::uint64_t slot, const std::uint8_t* entry,
   if (!same) raiseError(diskFailure(DiskTrouble::Mismatch, DiskStep::Verify));
 }
 
-void FatVolume::writeLabel(const Text& label, std::time_t when) {
+void FatVolume::writeLabel(const Text& label, std::time_t when,
+                           const std::function<void(const std::optional<VolumeLabel>&)>& carried) {
+  // One pass over the root finds the label entry (what the disk carried)
+  // and where a new one would go.
+  const RootScan scan = scanRootForLabel();
+  if (carried) carried(scan.labelSlot ? std::optional(labelOfEntry(scan.labelEntry.data())) : std::nullopt);
   const CheckedLabel checked = checkVolumeLabel(label);
   if (checked.problem != LabelProblem::None) raiseError(err::BadFileName);
   std::array<std::uint8_t, 11> padded{};
   padded.fill(' ');
   std::memcpy(padded.data(), checked.label.data(), checked.label.size());
 
-  std::optional<std::uint64_t> slot = labelSlot();
+  std::optional<std::uint64_t> slot = scan.labelSlot ? scan.labelSlot : scan.freeSlot;
   if (!slot) {
     if (geometry_.type != FatType::Fat32) raiseError(err::TooManyFiles);
     slot = growRoot();
   }
 
   std::array<std::uint8_t, kEntrySize> entry{};
-  device_.read(*slot, entry.data(), entry.size());
-  const bool reuse = entry[0] != 0x00 && entry[0] != kDeleted && isLabelEntry(entry[11]);
+  if (scan.labelSlot) {
+    entry = scan.labelEntry;
+  } else {
+    entry[11] = attribute::VolumeLabel;
+  }
   // Taking the end-of-directory slot moves the end one slot on; on a damaged
   // root the bytes there are stale and must not turn into entries.
-  if (entry[0] == 0x00) {
-    bool next = false;
-    forEachRootSlot([&](std::uint64_t offset, std::uint8_t* e) {
-      if (!next) {
-        next = offset == *slot;
-        return true;
-      }
-      if (e[0] != 0x00) {
-        const std::uint8_t end = 0x00;
-        device_.write(offset, &end, 1);
-      }
-      return false;
-    });
-  }
-  if (!reuse) {
-    entry.fill(0);
-    entry[11] = attribute::VolumeLabel;
+  if (scan.staleAfterEnd && slot == scan.freeSlot) {
+    const std::uint8_t end = 0x00;
+    device_.write(*scan.staleAfterEnd, &end, 1);
   }
   std::memcpy(entry.data(), padded.data(), padded.size());
   if (entry[0] == kDeleted) entry[0] = 0x05;  // 0xE5 in the first place would mark the entry deleted

@@ -72,8 +72,11 @@ class FatVolume {
   // the cache): a difference raises 57, a DiskFailure of Mismatch, which
   // the user is asked about as a data error. A full FAT12/16 root directory raises 67
   // "Too many files" and nothing is written; a full FAT32 disk raises 61; a
-  // text that is no volume label raises 64.
-  void writeLabel(const Text& label, std::time_t when);
+  // text that is no volume label raises 64. `carried`, when given, is told
+  // the label the disk carried, as label() gives it, once the root has
+  // been read.
+  void writeLabel(const Text& label, std::time_t when,
+                  const std::function<void(const std::optional<VolumeLabel>&)>& carried = {});
 
  private:
   std::uint64_t sectorOffset(std::uint64_t sector) const;
@@ -90,8 +93,16 @@ class FatVolume {
   // Visits every 32-byte slot of the root in order, with its device offset,
   // until visit says stop.
   void forEachRootSlot(const std::function<bool(std::uint64_t offset, std::uint8_t* entry)>& visit);
-  // The label entry's offset, else the first free slot's; nullopt when full.
-  std::optional<std::uint64_t> labelSlot();
+  // What a label write needs of the root, in one pass: the label entry,
+  // else the first free slot; when that is the end of the directory, the
+  // slot after it if it holds stale bytes.
+  struct RootScan {
+    std::optional<std::uint64_t> labelSlot;
+    std::array<std::uint8_t, 32> labelEntry{};
+    std::optional<std::uint64_t> freeSlot;
+    std::optional<std::uint64_t> staleAfterEnd;
+  };
+  RootScan scanRootForLabel();
   // Adds a zeroed cluster to the FAT32 root; the offset of its first slot.
   std::uint64_t growRoot();
   void noteClusterTaken(std::uint32_t cluster);
@@ -103,6 +114,7 @@ class FatVolume {
                    const std::vector<std::pair<std::uint64_t, BootSector>>& boots);
 
   BlockDevice& device_;
+  BootSector boot_{};  // as read when the volume was opened, and as written since
   FatGeometry geometry_;
   std::optional<std::uint32_t> serial_;
   bool hasBootLabelField_ = false;
