@@ -156,12 +156,9 @@ class Descriptor {
   int fd_;
 };
 
-// The file held by `held` (O_PATH), opened with `flags`. Through /proc the
-// open reaches that very file, whatever its path names by now. Without a
-// /proc the path is opened again, without waiting (a FIFO put there
-// since), and kept only when it is the same file; anything else fails as
-// gone (ENOENT).
-int reopenHeld(int held, const struct stat& judged, const std::string& path, int flags) {
+}  // namespace
+
+int reopenJudged(int held, const struct stat& judged, const std::string& path, int flags) {
   const int fd = openRetrying(("/proc/self/fd/" + std::to_string(held)).c_str(), flags);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int direct = openRetrying(path.c_str(), flags | O_NONBLOCK);
@@ -175,6 +172,8 @@ int reopenHeld(int held, const struct stat& judged, const std::string& path, int
   }
   return direct;
 }
+
+namespace {
 
 // Whether the lock was had; false when another holds the disk against it.
 bool tryLock(int fd, int lock) {
@@ -223,13 +222,13 @@ void lockDisk(int fd, bool forWriting) {
 // whose device is gone (unplugged, never there) fails even an open that
 // does not wait for a disk: that one is no device at all.
 int reopenAfterNoDevice(int held, const struct stat& judged, const std::string& path, int flags) {
-  const int probe = reopenHeld(held, judged, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int probe = reopenJudged(held, judged, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (probe < 0) {
     if (errno == ENXIO || errno == ENODEV) errno = ENODEV;
     return -1;
   }
   ::close(probe);
-  return reopenHeld(held, judged, path, flags);
+  return reopenJudged(held, judged, path, flags);
 }
 
 }  // namespace
@@ -261,7 +260,7 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
   // O_EXCL on a block device fails with EBUSY while it is mounted or
   // another program holds it exclusively.
   if (forWriting && isBlock) flags |= O_EXCL;
-  int fd = reopenHeld(held, info, where.path, flags);
+  int fd = reopenJudged(held, info, where.path, flags);
   if (fd < 0 && errno == ENXIO && isBlock) fd = reopenAfterNoDevice(held, info, where.path, flags);
   if (fd < 0) raiseError(failureForErrno(errno, where.isDefaultDevice));
   lockDisk(fd, forWriting);

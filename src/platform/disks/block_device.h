@@ -7,6 +7,8 @@
 // in use, 57 any other read or write failure. Those of images and block
 // devices are DiskFailures, which also say what Linux reported.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,6 +75,14 @@ std::unique_ptr<BlockDevice> openBlockDevice(const DeviceLocation& where, Device
 // names that regular file itself (see DeviceLocation::image). Also for
 // reading the images of a stack one after another.
 std::unique_ptr<BlockDevice> openStackImage(const std::string& path, const FileIdentity& image, DeviceAccess access);
+
+// The file held by `held` (an O_PATH descriptor of `path`, judged by the
+// caller as `judged`), opened with open(2)'s `flags`. Through /proc the open
+// reaches that very file, whatever its path names by now. Without a /proc
+// the path is opened again, without waiting (a FIFO put there since), and
+// kept only when it is the same file; anything else fails as gone (ENOENT).
+// -1 with errno on failure.
+int reopenJudged(int held, const struct stat& judged, const std::string& path, int flags);
 
 // The disk behind a descriptor opened read-only by the caller (which has
 // checked what it is), `size` bytes long; the device owns and closes it.

@@ -49,24 +49,29 @@ DiskInDrive readFat(BlockDevice& device) {
 
 DiskInDrive readDiskInDrive(const std::string& node) {
   // Only block devices and image files are opened: opening another kind of
-  // node (a tape, a terminal) can have effects of its own.
-  struct stat named {};
-  if (::stat(node.c_str(), &named) != 0) return DiskInDrive::of(DiskContent::Unreadable);
-  if (!S_ISBLK(named.st_mode) && !S_ISREG(named.st_mode)) return DiskInDrive::of(DiskContent::Unreadable);
-
-  int fd = -1;
+  // node (a tape, a terminal) can have effects of its own. The node is
+  // judged on a descriptor that does not open it, and opened through it.
+  int held = -1;
   do {
-    fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DiskInDrive::of(contentForErrno(errno));
+    held = ::open(node.c_str(), O_PATH | O_CLOEXEC);
+  } while (held < 0 && errno == EINTR);
+  if (held < 0) return DiskInDrive::of(DiskContent::Unreadable);
+  struct stat named {};
+  if (::fstat(held, &named) != 0 || (!S_ISBLK(named.st_mode) && !S_ISREG(named.st_mode))) {
+    ::close(held);
+    return DiskInDrive::of(DiskContent::Unreadable);
+  }
+  const int fd = reopenJudged(held, named, node, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int error = errno;
+  ::close(held);
+  if (fd < 0) return DiskInDrive::of(contentForErrno(error));
   const auto unusable = [fd](DiskContent content) {
     ::close(fd);
     return DiskInDrive::of(content);
   };
 
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-    return unusable(DiskContent::Unreadable);
+  if (::fstat(fd, &opened) != 0) return unusable(DiskContent::Unreadable);
   std::uint64_t size = static_cast<std::uint64_t>(opened.st_size);
   if (S_ISBLK(opened.st_mode)) {
     if (::ioctl(fd, BLKGETSIZE64, &size) != 0) return unusable(contentForErrno(errno));

@@ -2,8 +2,11 @@
 
 #include "platform/disks/drive_report.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,9 +115,27 @@ const DriveAssignments& handRunDrives() {
 
 char upperDrive(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
 
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+int openRetrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The path opened as a folder; -1 when it is none, which leaves it to be
+// judged as a disk when it is opened. A folder this user may not read is
+// an error of its own.
+int openFolder(const std::string& path, int& error) {
+  error = 0;
+  const int fd = openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  const int held = openRetrying(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (held >= 0) {
+    ::close(held);
+    error = EACCES;
+  }
+  return -1;
 }
 
 // A drive the user named: nothing, one device or image, or a stack.
@@ -123,14 +144,16 @@ std::optional<DriveMapProblem> userDrive(const std::vector<std::string>& paths, 
   out = MappedDrive{};
   out.source = source;
   if (paths.size() == 1 && paths[0].empty()) return std::nullopt;  // stands for nothing
-  if (paths.size() == 1 && !isFolder(paths[0])) {
+  int folderError = 0;
+  const int folder = paths.size() == 1 ? openFolder(paths[0], folderError) : -1;
+  if (folderError != 0) return DriveMapProblem{culprit, printable(paths[0]) + ": " + std::strerror(folderError)};
+  if (paths.size() == 1 && folder < 0) {
     out.path = paths[0];
     return std::nullopt;
   }
   auto stack = std::make_shared<DriveStack>();
-  const StackProblem problem = paths.size() == 1 ? readFolderStack(paths[0], stack->images)
-                                                 : listStack(paths, stack->images);
-  // The paths go to the terminal in a usage error: escaped.
+  const StackProblem problem = folder >= 0 ? readFolderStack(folder, paths[0], stack->images)
+                                           : listStack(paths, stack->images);
   if (!problem.ok()) return DriveMapProblem{culprit, printable(problem.path) + ": " + problem.why};
   if (stack->images.empty())
     return DriveMapProblem{culprit, printable(paths[0]) + ": no images in this folder (files ending in .img, .ima, .vfd, "

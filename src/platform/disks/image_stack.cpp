@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,18 +128,31 @@ ImageStack ImageStack::ofFolderNames(std::string folder, const std::vector<std::
 }
 
 StackProblem readFolderStack(const std::string& folder, ImageStack& out) {
-  ImageStack stack;
-  stack.kind_ = StackKind::Folder;
-  char* resolved = ::realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) return fromErrno(errno, folder);
-  stack.folder_ = resolved;
-  std::free(resolved);
-
   int fd;
   do {
-    fd = ::open(stack.folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fromErrno(errno, folder);
+  return readFolderStack(fd, folder, out);
+}
+
+StackProblem readFolderStack(int fd, const std::string& folder, ImageStack& out) {
+  ImageStack stack;
+  stack.kind_ = StackKind::Folder;
+  // The folder's own path, as the system names the folder opened.
+  char resolved[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(self.c_str(), resolved, sizeof resolved);
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof resolved && resolved[0] == '/') {
+    stack.folder_.assign(resolved, static_cast<std::size_t>(n));
+  } else if (char* real = ::realpath(folder.c_str(), nullptr)) {
+    stack.folder_ = real;
+    std::free(real);
+  } else {
+    const int error = errno;
+    ::close(fd);
+    return fromErrno(error, folder);
+  }
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     const int error = errno;

@@ -73,7 +73,7 @@ class ImageStack {
   const Skipped& skipped() const { return skipped_; }
 
  private:
-  friend StackProblem readFolderStack(const std::string& folder, ImageStack& out);
+  friend StackProblem readFolderStack(int fd, const std::string& folder, ImageStack& out);
   friend StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out);
   struct Span {
     std::uint32_t start;
@@ -101,6 +101,9 @@ bool hasImageExtension(std::string_view name);
 // file named like an image is looked at (fstatat, not following links) for
 // its type and identity.
 StackProblem readFolderStack(const std::string& folder, ImageStack& out);
+// The same for a folder already open on `fd` (O_DIRECTORY), which it
+// takes over and closes; `folder` is how it was named.
+StackProblem readFolderStack(int fd, const std::string& folder, ImageStack& out);
 
 // Images named one by one, in the order given. Each must be a regular file
 // (any name), not a symbolic link, and none may be named twice (by any of
