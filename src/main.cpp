@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.mode == ProgramMode::Drives) return finishStandardOutput(showDrives(drives));
-  if (options.mode == ProgramMode::Batch) return runBatch(drives);
+  if (options.mode == ProgramMode::Batch) return runBatch(drives, options.count);
   if (options.mode == ProgramMode::Check) return runCheck(drives, options.csv ? CheckFormat::Csv : CheckFormat::Plain);
   return run(drives);
 }

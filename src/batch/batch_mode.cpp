@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "batch/batch_drive.h"
+#include "batch/batch_number.h"
+#include "batch/drive_batch.h"
 #include "batch/batch_output.h"
 #include "batch/stored_number_record.h"
 #include "cli/standard_output.h"
@@ -31,49 +33,15 @@ namespace {
 
 constexpr const char* kNumberFile = stored_number::kFileName;
 
-std::size_t terminalWidth(int fd) {
-  winsize size {};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
-}
-
-void complain(const std::string& line) { std::cerr << "volstamp: " << line << "\n"; }
-
-std::string signalName(int n) {
-  switch (n) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGPIPE: return "SIGPIPE";
-    default: return "signal " + std::to_string(n);
-  }
-}
-
-// The counter a stored text gives, as the labeling start takes it; a text
-// that gives none is said, since the labels then start at 00000000000.
-void warnAboutStoredNumber(int loadError, const Text& stored, const Text& first) {
-  if (loadError != 0) {
-    complain(std::string(kNumberFile) + ": " + ErrorTrap::message(loadError) + ": no number could be read; the "
-             "labels start at " + printable(first) + ", as G and then C would start them");
-    return;
-  }
-  try {
-    toCounter(numericValue(stored));
-  } catch (const Failure& failure) {
-    complain(std::string(kNumberFile) + " holds " + printable(stored) + ", which gives no counter (" +
-             ErrorTrap::message(failure.number) + "); the labels start at " + printable(first) +
-             ", as G and then C would start them");
-  }
-}
-
 class Batch {
  public:
-  explicit Batch(DriveMap& drives)
+  Batch(DriveMap& drives, std::optional<unsigned> count)
       : drives_(drives),
+        count_(count),
         directory_(workingDirectory()),
         number_(directory_),
         changer_(drives, kNumberFile),
-        output_(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, terminalWidth(STDOUT_FILENO)) {}
+        output_(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, batchTerminalWidth(STDOUT_FILENO)) {}
 
   int run();
 
@@ -85,6 +53,7 @@ class Batch {
   bool outputLost(bool imagesLeft);
 
   DriveMap& drives_;
+  std::optional<unsigned> count_;
   BatchDrive drive_;
   std::string directory_;
   StoredNumberRecord number_;
@@ -101,21 +70,8 @@ class Batch {
 };
 
 int Batch::prepare() {
-  // The start-up's check, then G's load: a first run starts at
-  // 00000000001.
-  if (const int e = number_.startupCheck()) {
-    complain(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; nothing labeled: a batch saves the next "
-             "number there after every image");
-    return 1;
-  }
-  const int loadError = number_.load(stored_);
-  // A number that cannot be read is not a missing one: labels from
-  // 00000000000 would go onto disks that may already carry them.
-  if (loadError != 0 && loadError != err::BadRecordLength) {
-    complain(std::string(kNumberFile) + ": " + ErrorTrap::message(loadError) + ": the stored number cannot be "
-             "read; nothing labeled: check the file and the disk it is on");
-    return 1;
-  }
+  int loadError = 0;
+  if (const auto status = loadBatchNumber(number_, stored_, loadError)) return *status;
   // The image the program would put in at start: the one after the last
   // labeled, when LASTVOL.POS goes with the number.
   changer_.loadPositions();
@@ -127,17 +83,9 @@ int Batch::prepare() {
                 " are labeled (" + kPositionFileName + " is past the last one); nothing to do\n");
     return 0;
   }
-  warnAboutStoredNumber(loadError, stored_, next_);
-  // Both saves made once before any disk is touched: a file that cannot
-  // be written stops the batch before it labels an image it could not
-  // account for.
-  if (loadError == 0)
-    if (const int e = number_.store(stored_)) {
-      complain(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; nothing labeled");
-      return 1;
-    }
+  if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
   if (const FileOutcome saved = changer_.savePositions(stored_); !saved.ok()) {
-    complain(std::string(kPositionFileName) + ": " + saved.why + "; nothing labeled");
+    batchComplaint(std::string(kPositionFileName) + ": " + saved.why + "; nothing labeled");
     return 1;
   }
   if (const auto path = labelRecordPath()) record_.emplace(*path);
@@ -166,7 +114,7 @@ bool Batch::labelImage(std::size_t index) {
       labelDisk({'A', label, LabelQuestions::NeverAsk, {}, record_ ? &*record_ : nullptr});
   if (!outcome.record.ok() && !recordRefusalSaid_) {
     output_.clearProgress();
-    complain("record not written: " + printable(record_->path()) + ": " + outcome.record.why +
+    batchComplaint("record not written: " + printable(record_->path()) + ": " + outcome.record.why +
              "; the labels go on without it");
     recordRefusalSaid_ = true;
   }
@@ -190,7 +138,7 @@ bool Batch::labelImage(std::size_t index) {
     output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
                   outcome.left);
     output_.finish();
-    complain(std::string(kPositionFileName) + ": " + saved.why + "; stopped: the next run labels " + lastImage_ +
+    batchComplaint(std::string(kPositionFileName) + ": " + saved.why + "; stopped: the next run labels " + lastImage_ +
              " again");
     return false;
   }
@@ -198,7 +146,7 @@ bool Batch::labelImage(std::size_t index) {
     output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
                   outcome.left);
     output_.finish();
-    complain(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
+    batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
              lastImage_ + " again");
     return false;
   }
@@ -216,7 +164,7 @@ int Batch::summary(int stopSignal, bool imagesLeft) {
   if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
   if (damaged_ > 0) line += " (" + std::to_string(damaged_) + " damaged)";
   line += "; " + std::string(kNumberFile) + " holds " + printable(next_);
-  if (stopSignal != 0) line += "; stopped by " + signalName(stopSignal) + " after " + lastImage_;
+  if (stopSignal != 0) line += "; stopped by " + batchSignalName(stopSignal) + " after " + lastImage_;
   if (imagesLeft) line += ": run again to go on";
   output_.say(line + "\n");
   if (stopSignal != 0) return 128 + stopSignal;
@@ -224,8 +172,13 @@ int Batch::summary(int stopSignal, bool imagesLeft) {
 }
 
 int Batch::run() {
+  if (driveIsBlockDevice(drives_.a)) return runDriveBatch(drives_, count_);
+  if (count_) {
+    batchComplaint("--count goes only with a batch on a drive (-a /dev/fd0); a stack's batch labels it to its end");
+    return 2;
+  }
   if (const auto problem = BatchDrive::of(drives_.a, drive_)) {
-    complain(problem->culprit + " " + problem->why);
+    batchComplaint(problem->culprit + " " + problem->why);
     return 2;
   }
   exportDrives(drives_);
@@ -259,12 +212,12 @@ bool Batch::outputLost(bool imagesLeft) {
   if (!output_.broken() || output_.error() == EPIPE) return false;
   std::string line = standardOutputFault(output_.error());
   if (imagesLeft) line += lastImage_.empty() ? "; nothing labeled" : "; stopped after " + lastImage_ + ": run again to go on";
-  complain(line);
+  batchComplaint(line);
   return true;
 }
 
 }  // namespace
 
-int runBatch(DriveMap& drives) { return Batch(drives).run(); }
+int runBatch(DriveMap& drives, std::optional<unsigned> count) { return Batch(drives, count).run(); }
 
 }  // namespace vs

@@ -15,10 +15,14 @@
 // one failed or the number or position could not be saved (or another
 // program counts with LASTVOL.NUM), 128 + n after signal n.
 
+#include <optional>
+
 #include "platform/disks/drive_map.h"
 
 namespace vs {
 
-int runBatch(DriveMap& drives);
+// A block device in drive A is labeled disk by disk as they are inserted
+// (drive_batch.h), until `count` disks are labeled when it is given.
+int runBatch(DriveMap& drives, std::optional<unsigned> count = std::nullopt);
 
 }  // namespace vs

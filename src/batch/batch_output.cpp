@@ -97,6 +97,15 @@ void BatchOutput::image(std::size_t number, std::size_t count, std::string_view 
   lastDrawn_ = now;
 }
 
+void BatchOutput::progress(const std::string& text) {
+  if (!terminal_) {
+    put(text + "\n");
+    return;
+  }
+  put(std::string(kClearLine) + text.substr(0, width_ - 1));
+  progressShown_ = true;
+}
+
 void BatchOutput::finish() {
   if (!progressShown_) return;
   put("\n");

@@ -49,6 +49,9 @@ class BatchOutput {
   // One image handled; `number` is its place in the stack, 1-based.
   void image(std::size_t number, std::size_t count, std::string_view name, const Text& label, bool written,
              const std::string& result, DiskLeft left = DiskLeft::Untouched);
+  // On a terminal, `text` as the progress line (its end cut to fit);
+  // elsewhere a line of its own.
+  void progress(const std::string& text);
   // Ends the progress line, if one is shown.
   void finish();
   // Takes the progress line away (for a line on another output to the

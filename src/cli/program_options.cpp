@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: volstamp [-a PATH]... [-b PATH]...\n"
     "       volstamp --drives [-a PATH]... [-b PATH]...\n"
-    "       volstamp --batch [-a PATH]...\n"
+    "       volstamp --batch [-a PATH]... | --batch -a DEVICE [--count N]\n"
     "       volstamp --check [--csv] [-a PATH]...\n"
     "       volstamp --help | --version\n"
     "Write sequentially numbered volume labels onto the FAT floppy disks in drive A\n"
@@ -26,7 +26,9 @@ constexpr const char* kUsage =
     "                      found\n"
     "      --batch         label every image of drive A's stack in order, without the\n"
     "                      screens, from where the last run stopped; exit status 1\n"
-    "                      when an image failed\n"
+    "                      when an image failed; with a floppy drive, label each\n"
+    "                      disk as it is inserted, until Ctrl+C or q\n"
+    "      --count N       with --batch on a drive: stop after N disks labeled\n"
     "      --check         read every image of drive A's stack (or its disk) without\n"
     "                      writing: each label, and what the record says of it;\n"
     "                      exit status 1 when two share a label or the record differs\n"
@@ -64,6 +66,7 @@ const Option kOptions[] = {
     {'\0', "batch", ProgramMode::Batch},
     {'\0', "check", ProgramMode::Check},
     {'\0', "csv", &ProgramOptions::csv, "", modeBit(ProgramMode::Check)},
+    {'\0', "count", &ProgramOptions::count, "N", modeBit(ProgramMode::Batch)},
     {'h', "help", ProgramMode::Help},
     {'V', "version", ProgramMode::Version},
 };

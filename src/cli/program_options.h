@@ -32,6 +32,7 @@ struct ProgramOptions {
   DriveOption driveA;
   DriveOption driveB;
   bool csv = false;  // --check's table in the record's quoting
+  std::optional<unsigned> count;  // --batch on a drive: stop after N disks labeled
 };
 
 // An argument that is not accepted, and why.

@@ -90,3 +90,21 @@ wait_for_device() {
   bad "no /sys/block/$1 after ${2:-15} s"
   return 1
 }
+
+# wait_for_text NAME TEXT FILE [SECONDS]: reports NAME passed once FILE
+# holds TEXT; when it does not within SECONDS (20), failed with the file,
+# and the script ends.
+wait_for_text() {
+  _i=0
+  while [ "$_i" -lt "${4:-20}0" ]; do
+    if grep -qF -- "$2" "$3" 2>/dev/null; then
+      ok "$1"
+      return 0
+    fi
+    sleep 0.1
+    _i=$((_i + 1))
+  done
+  bad "$1: no '$2' in $3:"
+  sed 's/^/    | /' "$3"
+  exit 1
+}

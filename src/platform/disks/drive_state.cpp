@@ -103,7 +103,7 @@ class KernelDriveRequests : public DriveRequests {
 
 }  // namespace
 
-DriverAnswer askDriver(DriveRequests& drive) {
+DriverAnswer askDriver(DriveRequests& drive, int diskOpens) {
   if (const int error = drive.openWithoutWaiting(); error != 0) return answerOf(mediumForOpenError(error));
   std::optional<unsigned long> flags = drive.floppyFlags();
   if (!flags) return diskOf(drive.sizeInBytes(), drive.readOnly());
@@ -114,7 +114,7 @@ DriverAnswer askDriver(DriveRequests& drive) {
     int error = drive.openForDisk();
     // The first open after a disk change fails, and the next one finds
     // the new disk.
-    if (error == ENXIO) error = drive.openForDisk();
+    for (int open = 1; open < diskOpens && error == ENXIO; ++open) error = drive.openForDisk();
     if (error == ENXIO || error == ENOMEDIUM) return answerOf(DriverMedium::NoDisk);
     if (error != 0) return answerOf(mediumForOpenError(error) == DriverMedium::NotYours ? DriverMedium::NotYours
                                                                                        : DriverMedium::Unknown);
@@ -122,6 +122,14 @@ DriverAnswer askDriver(DriveRequests& drive) {
     if (!flags || (*flags & FD_DISK_CHANGED) != 0) return answerOf(DriverMedium::NoDisk);
   }
   return diskOf(drive.sizeInBytes(), (*flags & FD_DISK_WRITABLE) == 0);
+}
+
+std::optional<bool> diskTakenOut(DriveRequests& drive) {
+  if (drive.openWithoutWaiting() != 0) return std::nullopt;
+  if (const auto flags = drive.floppyFlags()) return (*flags & FD_DISK_CHANGED) != 0;
+  const auto bytes = drive.sizeInBytes();
+  if (bytes && *bytes == 0) return true;
+  return std::nullopt;
 }
 
 std::unique_ptr<DriveRequests> kernelDriveRequests(const std::string& node) {

@@ -49,7 +49,17 @@ struct DriverAnswer {
   bool writeProtected = false;  // when medium is Disk
 };
 
-DriverAnswer askDriver(DriveRequests& drive);
+// `diskOpens`: how often the driver is made to look for a disk after a
+// change (the first open after a change fails): twice to be sure, once
+// when the caller asks again soon anyway.
+DriverAnswer askDriver(DriveRequests& drive, int diskOpens = 2);
+
+// Whether the disk the driver last saw has been taken out, without making
+// it look for a new one: a floppy controller drive's change line (true also
+// while the drive stays empty), or no medium on another drive. nullopt when
+// it cannot tell: another drive with a disk in (which disk, its serial and
+// label tell), or a node that cannot be opened.
+std::optional<bool> diskTakenOut(DriveRequests& drive);
 
 // The kernel's requests on the block device NODE.
 std::unique_ptr<DriveRequests> kernelDriveRequests(const std::string& node);

@@ -50,6 +50,7 @@ TEST(ProgramOptions, AcceptedCommandLines) {
       {{"--drives", "--"}, ProgramMode::Drives, {"-"}, {"-"}},
       {{"--check"}, ProgramMode::Check, {"-"}, {"-"}},
       {{"--csv", "-a", "floppies", "--che"}, ProgramMode::Check, {"floppies"}, {"-"}},
+      {{"--batch", "-a", "/dev/fd0", "--count", "3"}, ProgramMode::Batch, {"/dev/fd0"}, {"-"}},
   };
   for (const Accepted& c : cases) {
     const auto parsed = parseProgramOptions(c.arguments);
@@ -74,7 +75,10 @@ TEST(ProgramOptions, UsageErrorsAreOneLineNamingTheArgumentAtFault) {
       {{"--csv"}, "'--csv' goes only with --check"},
       {{"--check", "-b", "x"}, "'-b' cannot go with --check"},
       {{"--batch", "--check"}, "'--check' cannot go with --batch"},
-      {{"--c"}, "'--c' is ambiguous: it could be --check or --csv"},
+      {{"--c"}, "'--c' is ambiguous: it could be --check, --csv or --count"},
+      {{"--count=2"}, "'--count' goes only with --batch"},
+      {{"--batch", "--count=0"}, "'--count' needs a N of 1 or more, not '0'"},
+      {{"--batch", "--count", "x"}, "'--count' needs a N of 1 or more, not 'x'"},
       {{"-"}, "unexpected argument '-'"},
       {{"--", "-a", "x"}, "unexpected argument '-a'"},
       {{"--batch", "extra"}, "unexpected argument 'extra'"},

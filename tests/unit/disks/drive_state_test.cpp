@@ -97,5 +97,41 @@ TEST(DriveState, TheDriversAnswerInEachStateOfTheDrive) {
   }
 }
 
+// Waiting for a disk to be taken out asks only for the change line: the
+// motor is not made to look for a disk.
+TEST(DriveState, ADiskTakenOut) {
+  struct TakenCase {
+    const char* state;
+    int openError;
+    std::deque<unsigned long> flagPolls;
+    std::optional<std::uint64_t> bytes;
+    std::optional<bool> taken;
+  };
+  const TakenCase cases[] = {
+      {"the floppy still in", 0, {FD_DISK_WRITABLE}, Floppy144, false},
+      {"the floppy taken out", 0, {FD_DISK_CHANGED | FD_VERIFY}, 4096, true},
+      {"a USB disk taken out", 0, {}, 0, true},
+      {"a USB disk in: which one, its marks tell", 0, {}, Floppy144, std::nullopt},
+      {"the drive gone", ENXIO, {}, 0, std::nullopt},
+  };
+  for (const TakenCase& c : cases) {
+    ScriptedDrive drive;
+    drive.openError = c.openError;
+    drive.flagPolls = c.flagPolls;
+    drive.bytes = c.bytes;
+    EXPECT_EQ(diskTakenOut(drive), c.taken) << c.state;
+    EXPECT_EQ(drive.diskOpensMade, 0) << c.state;
+  }
+}
+
+TEST(DriveState, OneLookForADiskWhenAskedSoonAgain) {
+  ScriptedDrive drive;
+  drive.diskOpens = {ENXIO, 0};
+  drive.flagPolls = {FD_DISK_CHANGED, FD_DISK_WRITABLE};
+  drive.bytes = Floppy144;
+  EXPECT_EQ(askDriver(drive, 1).medium, DriverMedium::NoDisk);
+  EXPECT_EQ(drive.diskOpensMade, 1);
+}
+
 }  // namespace
 }  // namespace vs
