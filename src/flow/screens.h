@@ -13,6 +13,13 @@ void drawActionScreen(App& a);
 void drawViewScreen(App& a);
 void drawTerminateScreen(App& a);
 
+// What a command run from a screen may write on: on the labeling screen
+// the rows the label step blanks before each label (14 to 19, columns 1
+// to 61), above the action keys; on the disk view the rows of DOS's
+// message and question (17 and 18), above the view's keys.
+inline constexpr ScreenArea kLabelCommandRows{14, 19, 1, 61};
+inline constexpr ScreenArea kVolCommandRows{17, 18, 1, kColumns};
+
 // The maker's texts that stand on more than one screen.
 namespace maker {
 inline constexpr const char* kProduct = "Tidy Desk Tools";

@@ -40,6 +40,8 @@ const Flow& diskViewFlow() {
             // Should the program end before the report is deleted, it is
             // removed on the way out.
             a.files.expectTemporaryFile(kReportFile);
+            // VOL's question keeps to the rows of DOS's message and question.
+            a.console.keepCommandOutputTo(kVolCommandRows);
             a.shell.runCommand(a.volCommand);
           }),
           Do("open the report file", [](App& a) {

@@ -4,6 +4,7 @@
 // label apply runs LABEL.COM for the label shown.
 
 #include "flow/flows.h"
+#include "flow/screens.h"
 #include "platform/text_number.h"
 
 namespace vs {
@@ -111,7 +112,11 @@ const Flow& labelingFlow() {
           If("counter to zero while no drive is chosen", [](App& a) { return a.driveLetter == ""; },
              [](App& a) { a.counter = 0; }),
           If("choose a drive first", [](App& a) { return a.driveLetter == ""; }, GoTo(FlowId::DriveSelection)),
-          Do("run the label command", [](App& a) { a.shell.runCommand(a.labelCommand); }),
+          Do("run the label command", [](App& a) {
+            // LABEL.COM's lines keep to the rows the label step blanked.
+            a.console.keepCommandOutputTo(kLabelCommandRows);
+            a.shell.runCommand(a.labelCommand);
+          }),
           Do("beep for the labeled disk", [](App& a) { a.console.beep(); }),
           Jump("on to the next label", "advance the counter"),
       },

@@ -115,10 +115,10 @@ e2e_wait_for "MAIN MENU"
 e2e_keys V
 e2e_wait_for "Bad Disk In Drive A Change And Press Enter"
 faults_expect_prompt "Bad Disk In Drive A Change And Press Enter "
-faults_press_until_shows Enter "General failure reading drive A"
+faults_press_until_shows Enter "holds no FAT file system: is it formatted?"
 e2e_expect_at 17 1 "$WORK/drive-a holds no FAT file system: is it formatted?"
-e2e_expect_at 18 1 "General failure reading drive A"
-e2e_expect_at 19 1 "Abort, Retry, Fail?"
+e2e_expect_at 18 1 "Abort, Retry, Fail?"
+e2e_expect_at 19 24 "[S] Select Another Drive"
 e2e_keys F
 e2e_wait_for ">  NO LABEL <"
 unchanged truncated

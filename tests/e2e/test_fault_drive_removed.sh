@@ -30,12 +30,13 @@ e2e_expect_at 16 1 "Not ready writing drive A"
 e2e_expect_at 17 1 "Abort, Retry, Fail?"
 e2e_expect_at 13 20 "Continuing Label Sequence With 00000000002"
 [[ ! -e "$WORK/A.img" ]] || fail "an image was made where the drive was empty"
-# A retry with the drive still empty asks again; the cause is the same and
-# is not said twice, so the second question still fits in rows 14 to 19.
+# A retry with the drive still empty asks again, in the same rows.
 e2e_keys R
-e2e_wait_for "Abort, Retry, Fail?R"
-e2e_expect_at 18 1 "Not ready writing drive A"
-e2e_expect_at 19 1 "Abort, Retry, Fail?"
+for ((i = 0; i < 100; i++)); do e2e_shows "Abort, Retry, Fail?R" || break; sleep 0.05; done
+e2e_shows "Abort, Retry, Fail?R" && fail "the first question stayed"
+e2e_expect_at 14 1 "VOLSTAMP_DRIVE_A names $WORK/A.img,"
+e2e_expect_at 16 1 "Not ready writing drive A"
+e2e_expect_at 17 1 "Abort, Retry, Fail?"
 e2e_expect_at 21 24 "[C] Continue Action"
 cmp -s "$WORK/A.out" "$WORK/A.before" || fail "the removed image changed"
 
@@ -56,11 +57,12 @@ e2e_keys V
 e2e_wait_for "Please Insert Disk And Press Enter"
 faults_expect_prompt "$PROMPT_INSERT_DISK"
 e2e_expect_at 5 30 "VIEW LABELS AND FILES"
-# After the prompt, VOL runs all the same and asks from row 17.
-faults_press_until_shows Enter "Not ready reading drive A"
+# After the prompt, VOL runs all the same and asks in rows 17 and 18, the
+# cause in DOS's message row; the view's keys stay.
+faults_press_until_shows Enter "A.img, which does not exist"
 e2e_expect_at 17 1 "VOLSTAMP_DRIVE_A names $WORK/A.img, which does not exist"
-e2e_expect_at 18 1 "Not ready reading drive A"
-e2e_expect_at 19 1 "Abort, Retry, Fail?"
+e2e_expect_at 18 1 "Abort, Retry, Fail?"
+e2e_expect_at 19 24 "[S] Select Another Drive"
 faults_expect_prompt_blanked 54
 e2e_keys F
 e2e_wait_for "NO LABEL"

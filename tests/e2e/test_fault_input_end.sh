@@ -80,9 +80,11 @@ expect_output label-question "Abort, Retry, Fail?"
 e2e_expect_label "$WORK/P.img" ""
 for run in vol-question vol-retry; do
   expect_break_end $run >/dev/null
-  expect_output $run "Not ready reading drive B"
+  expect_output $run "missing.img, which does not exist"
 done
-expect_output vol-retry "Abort, Retry, Fail?R"
+# The Retry asks again in the same rows (the answer R is gone with the
+# new page at once, so it need not ever be drawn).
+expect_output vol-retry "Abort, Retry, Fail?"
 expect_break_end label-written >/dev/null
 e2e_expect_label "$WORK/A.img" 00000000001
 e2e_expect_clean "$WORK/A.img"

@@ -55,7 +55,7 @@ e2e_wait_for "Please Insert Disk And Press Enter"
 shrink_and_restore
 faults_expect_prompt "$PROMPT_INSERT_DISK"
 e2e_expect_at 5 30 "VIEW LABELS AND FILES"
-faults_press_until_shows Enter "Not ready reading drive B"
+faults_press_until_shows Enter "missing.img, which does not exist"
 e2e_keys F
 e2e_wait_for ">  NO LABEL <"
 

@@ -133,8 +133,8 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
   expect_said "$LOOP: permission denied for uid $nobody:"
   printf F | (cd / && "${as_nobody[@]}" env -u USER -u LOGNAME VOLSTAMP_DRIVE_A="$LOOP" \
     "$LIBEXEC/COMMAND.COM" "/C VOL A:") > "$WORK/.said" 2>&1 && fail "VOL read a device it may not"
+  # VOL's one row: the cause, with DOS's message where both fit.
   expect_said "$LOOP: permission denied for uid $nobody: see Permissions in volstamp(1)"
-  expect_said "General failure reading drive A"
 else
   e2e_skip_part "the permission case: no setpriv or no user nobody"
 fi

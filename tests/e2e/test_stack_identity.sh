@@ -54,7 +54,8 @@ e2e_wait_for "Abort, Retry, Fail?"
 # The cause, its lines joined again.
 e2e_screen | tr -s '\n ' '  ' | grep -qF "is no longer the image the folder held (replaced by a link or another file): start volstamp again" ||
   fail "no cause for the replaced image"
-e2e_shows "Not ready writing drive A" || fail "no Not ready question"
+# Too long to leave DOS's message a row: the cause takes it; the keys stay.
+e2e_expect_at 21 24 "[C] Continue Action"
 e2e_keys F
 e2e_wait_for "Continuing Label Sequence With 00000000002"
 [[ "$(outside_sum)" == "$OUTSIDE_SUM" ]] || fail "LABEL.COM wrote through the link onto outside.img"

@@ -93,7 +93,8 @@ CommandShell& shellFor(Platform platform, FakeShell& fake, std::unique_ptr<Comma
 }  // namespace
 
 Scenario::Scenario(Platform platform)
-    : labelShell_(shellFor(platform, shell, realShell_, console, keyboard), changer),
+    : observedShell_(shellFor(platform, shell, realShell_, console, keyboard), *this),
+      labelShell_(observedShell_, changer),
       disk_(std::make_unique<ScenarioFiles>(console, platform)),
       files(*disk_->store),
       trap(console, keyboard, clock, files),

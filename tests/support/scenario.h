@@ -2,6 +2,7 @@
 // A whole program run in-process: the real flows over scripted platform
 // services, an inspectable screen and an in-memory current directory.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +67,26 @@ class Scenario {
   // No stack drive until a test gives one; F4 and Shift+F4 reach it from
   // the keyboard, and label commands through the shell, as in the program.
   MemoryDiskChanger changer;
+  // Runs right after each command, before the flow goes on (to look at
+  // the screen the command left).
+  std::function<void(const Text& commandLine)> afterCommand;
 
  private:
+  class ObservedShell : public CommandShell {
+   public:
+    ObservedShell(CommandShell& shell, Scenario& scenario) : shell_(shell), scenario_(scenario) {}
+    void runCommand(const Text& commandLine) override {
+      shell_.runCommand(commandLine);
+      if (scenario_.afterCommand) scenario_.afterCommand(commandLine);
+    }
+
+   private:
+    CommandShell& shell_;
+    Scenario& scenario_;
+  };
+
   std::unique_ptr<CommandShell> realShell_;
+  ObservedShell observedShell_;
   DiskChangingShell labelShell_;
   std::unique_ptr<ScenarioFiles> disk_;
 

@@ -80,6 +80,7 @@ BreakCheck ScriptedKeyboard::checkBreak() {
 }
 
 std::string ScriptedKeyboard::takeQueuedBytes() {
+  if (onChildStart) onChildStart();
   std::string bytes;
   while (!queue_.empty() && !isKeyBeneath(queue_.front())) {
     bytes += queue_.front();

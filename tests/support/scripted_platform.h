@@ -62,6 +62,9 @@ class ScriptedKeyboard : public Keyboard {
   int waits = 0;
   // Runs at every wait for a key, before the key is typed.
   std::function<void()> onWait;
+  // Runs when a child program is given the keys queued (to type ahead the
+  // keys it is to read).
+  std::function<void()> onChildStart;
   bool redirected = false;
   // Empty polls allowed in a row once the script is used up.
   int idlePollLimit = 1000;

@@ -21,34 +21,74 @@ std::string optionOf(char drive) { return std::string("-") + static_cast<char>(d
 
 Text accessWord(DiskAccess access) { return access == DiskAccess::Reading ? "reading" : "writing"; }
 
-// A part of a cause line; paths are the parts that may be cut to fit.
+// A part of a cause line. Paths may be cut in the middle, keeping the name
+// at their end whole; a name (the user's) may be cut in the middle as a
+// last resort; a hint, or a link, may give way to a shorter form.
 struct Piece {
+  enum class Kind { Text, Path, Name };
   std::string text;
-  bool isPath = false;
+  Kind kind = Kind::Text;
+  std::string shorter;  // a Text piece's shorter form; "" for none
 };
 
-Piece path(const std::string& text) { return Piece{printable(text), true}; }
+Piece text(std::string words, std::string shorter = "") {
+  return Piece{std::move(words), Piece::Kind::Text, std::move(shorter)};
+}
+Piece path(const std::string& text) { return Piece{printable(text), Piece::Kind::Path, ""}; }
+// A block device's path; where room is short a link to it gives way to the
+// device itself ("/dev/sdb").
+Piece devicePath(const DriveFacts& facts) {
+  Piece piece = path(*facts.path);
+  if (!facts.deviceNode.empty()) piece.shorter = printable(facts.deviceNode);
+  return piece;
+}
+Piece name(const std::string& text) { return Piece{text, Piece::Kind::Name, ""}; }
 
 using Pieces = std::vector<Piece>;
 
-// The pieces joined, the longest paths cut in the middle (never below a
-// length that still tells the path) until the text is at most `budget`.
-std::string joined(Pieces pieces, std::size_t budget) {
+// The least a path is cut to: its name at the end whole, with a few
+// characters in front; a short path stays as it is.
+std::size_t shortestOf(const Piece& piece) {
   constexpr std::size_t kShortestPath = 24;
-  const auto length = [&] {
-    std::size_t n = 0;
-    for (const auto& piece : pieces) n += piece.text.size();
-    return n;
-  };
-  for (std::size_t total = length(); total > budget; total = length()) {
-    Piece* longest = nullptr;
-    for (auto& piece : pieces)
-      if (piece.isPath && piece.text.size() > kShortestPath && (!longest || piece.text.size() > longest->text.size()))
-        longest = &piece;
-    if (!longest) break;
-    const std::size_t over = total - budget;
-    const std::size_t size = longest->text.size();
-    longest->text = elideMiddle(longest->text, size > over + kShortestPath ? size - over : kShortestPath);
+  constexpr std::size_t kShortestName = 12;
+  if (piece.kind == Piece::Kind::Name) return std::min(piece.text.size(), kShortestName);
+  // "/dev/.../usb-TEAC_FD-05PUB": the name, the gap and a start to go by.
+  const auto slash = piece.text.rfind('/');
+  const std::size_t named =
+      slash == std::string::npos ? piece.text.size() : piece.text.size() - slash + 3 + std::min<std::size_t>(5, slash);
+  return std::min(piece.text.size(), std::max(kShortestPath, named));
+}
+
+std::size_t lengthOf(const Pieces& pieces) {
+  std::size_t n = 0;
+  for (const auto& piece : pieces) n += piece.text.size();
+  return n;
+}
+
+// Cuts the longest piece of `kind` that can still be cut, by what the text
+// is over `budget`; false when none can.
+bool cutOne(Pieces& pieces, Piece::Kind kind, std::size_t budget) {
+  Piece* longest = nullptr;
+  for (auto& piece : pieces)
+    if (piece.kind == kind && piece.text.size() > shortestOf(piece) &&
+        (!longest || piece.text.size() > longest->text.size()))
+      longest = &piece;
+  if (!longest) return false;
+  const std::size_t over = lengthOf(pieces) - budget;
+  const std::size_t size = longest->text.size();
+  const std::size_t width = size > over + shortestOf(*longest) ? size - over : shortestOf(*longest);
+  longest->text = kind == Piece::Kind::Path ? elidePath(longest->text, width) : elideMiddle(longest->text, width);
+  return true;
+}
+
+// The pieces joined, cut until the text is at most `budget`: first the
+// longest paths, then hints in their shorter form, then names.
+std::string joined(Pieces pieces, std::size_t budget) {
+  while (lengthOf(pieces) > budget && cutOne(pieces, Piece::Kind::Path, budget)) {
+  }
+  for (auto& piece : pieces)
+    if (lengthOf(pieces) > budget && !piece.shorter.empty()) piece.text = piece.shorter;
+  while (lengthOf(pieces) > budget && cutOne(pieces, Piece::Kind::Name, budget)) {
   }
   std::string text;
   for (const auto& piece : pieces) text += piece.text;
@@ -58,7 +98,8 @@ std::string joined(Pieces pieces, std::size_t budget) {
 // The text in rows of at most `width` columns: broken after the last ", ",
 // ": " or "; " that leaves the rest room in the rows left, else after the
 // last blank that fits, else where the row ends.
-std::vector<std::string> wrapped(const std::string& text, std::size_t width, std::size_t rows) {
+std::vector<std::string> wrapped(const std::string& text, std::size_t width, std::size_t rows,
+                                 bool* brokeAWord = nullptr) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (text.size() - at > width) {
@@ -70,6 +111,7 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width, std
     if (cut == std::string::npos) {
       const std::size_t blank = text.rfind(' ', at + width);
       cut = blank == std::string::npos || blank <= at ? at + width : blank + 1;
+      if (cut == at + width && brokeAWord) *brokeAWord = true;
     }
     std::string line = text.substr(at, cut - at);
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -80,20 +122,82 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width, std
   return lines;
 }
 
-// The cause laid out in the rows the layout gives, paths cut as far as it
-// takes; rows joined by line ends.
-Text laidOut(const Pieces& pieces, CauseLayout layout) {
-  std::vector<std::string> rows;
+// The pieces in at most `rows` rows of `width`, cut as far as it takes;
+// nullopt when even that leaves them too long.
+// A path broken across two rows is cut further while that can help.
+std::optional<std::vector<std::string>> fitted(const Pieces& pieces, std::size_t width, std::size_t rows) {
   std::string previous;
-  for (std::size_t budget = layout.width * layout.rows;; budget -= std::min(budget, layout.width / 4)) {
+  std::optional<std::vector<std::string>> brokenButFitting;
+  for (std::size_t budget = width * rows;; budget -= std::min(budget, width / 4)) {
     const std::string text = joined(pieces, budget);
-    rows = wrapped(text, layout.width, layout.rows);
-    if (rows.size() <= layout.rows || text == previous || budget == 0) break;
+    bool brokeAWord = false;
+    auto lines = wrapped(text, width, rows, &brokeAWord);
+    if (lines.size() <= rows && !brokeAWord) return lines;
+    if (lines.size() <= rows && !brokenButFitting) brokenButFitting = lines;
+    if (text == previous || budget == 0) return brokenButFitting;
     previous = text;
   }
+}
+
+// The cause laid out in the rows the layout gives it, paths cut as far as
+// it takes (more rows when even that is not enough).
+std::vector<std::string> laidOut(const Pieces& pieces, std::size_t width, std::size_t rows) {
+  if (auto lines = fitted(pieces, width, rows)) return *lines;
+  return wrapped(joined(pieces, 0), width, rows);
+}
+
+Text joinedRows(const std::vector<std::string>& rows) {
   Text lines;
   for (const auto& row : rows) lines += (lines.empty() ? "" : "\r\n") + row;
   return lines;
+}
+
+// The name at the end of the first path of the cause (the device's or the
+// image's); "" when it has none.
+std::string nameIn(const Pieces& pieces) {
+  for (const auto& piece : pieces)
+    if (piece.kind == Piece::Kind::Path) {
+      const auto slash = piece.text.rfind('/');
+      return slash == std::string::npos ? piece.text : piece.text.substr(slash + 1);
+    }
+  return "";
+}
+
+// The last resort: `text` cut to `width` around `name`, which stays whole,
+// as does what follows it (what to do) as far as room allows; what stands
+// before it is cut at its end.
+std::string cutAround(const std::string& text, std::size_t width, const std::string& name) {
+  static constexpr std::string_view kGap = "...";
+  const auto at = name.empty() ? std::string::npos : text.find(name);
+  if (text.size() <= width || at == std::string::npos || name.size() + kGap.size() >= width)
+    return elideMiddle(text, width);
+  const std::string before = text.substr(0, at);
+  std::string after = text.substr(at + name.size());
+  const std::size_t room = width - name.size();
+  if (after.size() + kGap.size() > room) after = after.substr(0, room - kGap.size());
+  const std::size_t left = room - after.size();
+  const std::string head = before.size() <= left ? before : before.substr(0, left - kGap.size()) + std::string(kGap);
+  return head + name + after;
+}
+
+// What stands before the question in the layout's rows: the cause in rows
+// of its own and DOS's message under it; where room is short, the cause in
+// the message's row, after the message or, when both do not fit, alone;
+// and when nothing else fits, the cause cut in its middle.
+Text linesBeforeQuestion(const Pieces& cause, const Text& message, CauseLayout layout) {
+  if (cause.empty()) return message;
+  if (layout.rows > 1)
+    if (const auto own = fitted(cause, layout.width, layout.rows - 1)) return joinedRows(*own) + "\r\n" + message;
+  Pieces withMessage = cause;
+  withMessage.insert(withMessage.begin(), text(message + ": "));
+  if (const auto shared = fitted(withMessage, layout.width, layout.rows)) return joinedRows(*shared);
+  if (const auto alone = fitted(cause, layout.width, layout.rows)) return joinedRows(*alone);
+  std::vector<std::string> rows = wrapped(joined(cause, 0), layout.width, layout.rows);
+  std::string rest;
+  for (std::size_t i = layout.rows - 1; i < rows.size(); ++i) rest += (rest.empty() ? "" : " ") + rows[i];
+  rows.resize(layout.rows - 1);
+  rows.push_back(cutAround(rest, layout.width, nameIn(cause)));
+  return joinedRows(rows);
 }
 
 // The drive's path as the user gave it, and where it came from: the start
@@ -154,18 +258,19 @@ std::string stepWord(DiskStep step, DiskAccess access) {
 }
 
 Pieces busyCause(const DriveFacts& facts) {
-  const Piece device = path(*facts.path);
-  // The command to run is never cut.
+  const Piece device = devicePath(facts);
+  // The command to run is never cut; it names the device itself, which is
+  // short where the drive is named by a link (/dev/disk/by-id/...).
   if (!facts.mountPoints.empty())
     return {device, {" is mounted on "}, path(facts.mountPoints.front()),
-            {": run udisksctl unmount -b " + printable(*facts.path)}};
+            {": run udisksctl unmount -b " + printable(facts.deviceNode.empty() ? *facts.path : facts.deviceNode)}};
   return {device, {" is in use by another program"}};
 }
 
 Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& disk) {
   if (disk.trouble == DiskTrouble::StackEmpty) return stackEmptyCause(facts);
   if (!facts.path) return {};
-  const Piece device = path(*facts.path);
+  const Piece device = devicePath(facts);
   switch (disk.trouble) {
     case DiskTrouble::Missing: return missingCause(facts, disk.number == err::DeviceUnavailable);
     case DiskTrouble::Replaced:
@@ -177,8 +282,8 @@ Pieces causeOf(const DriveFacts& facts, DiskAccess access, const DiskFailure& di
     case DiskTrouble::NoDisk: return {device, {": no disk in the drive"}};
     case DiskTrouble::StackEmpty: break;
     case DiskTrouble::NoPermission:
-      return {device, {": permission denied for " + facts.user},
-              {facts.isBlockDevice ? ": see Permissions in volstamp(1)" : ""}};
+      return {device, text(": permission denied for "), name(facts.user),
+              facts.isBlockDevice ? text(": see Permissions in volstamp(1)", ": see volstamp(1)") : text("")};
     case DiskTrouble::WriteBits: return {device, {" has no write bits (chmod u+w)"}};
     case DiskTrouble::ReadOnly:
       return {device, {facts.isBlockDevice ? " is read-only: is the disk's write-protect tab set?"
@@ -274,8 +379,13 @@ DriveFacts lookUpDriveFacts(char letter) {
   if (!facts.path || ::stat(facts.path->c_str(), &info) != 0) return facts;
   facts.isFolder = S_ISDIR(info.st_mode);
   facts.isBlockDevice = S_ISBLK(info.st_mode);
-  if (facts.isBlockDevice)
+  if (facts.isBlockDevice) {
     facts.mountPoints = mountPointsOfDevice(systemRoot(), DeviceNumber{major(info.st_rdev), minor(info.st_rdev)});
+    if (char* node = ::realpath(facts.path->c_str(), nullptr)) {
+      if (node != *facts.path) facts.deviceNode = node;
+      std::free(node);
+    }
+  }
   return facts;
 }
 
@@ -315,8 +425,20 @@ std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, Di
       default: return std::nullopt;
     }
   }
-  if (!cause.empty()) report.cause = laidOut(cause, layout);
+  if (!cause.empty()) report.cause = joinedRows(laidOut(cause, layout.width, std::max<std::size_t>(layout.rows, 2) - 1));
+  report.lines = linesBeforeQuestion(cause, dosErrorMessage(report.error, report.access, facts.letter), layout);
   return report;
+}
+
+std::string elidePath(const std::string& path, std::size_t width) {
+  static constexpr std::string_view kGap = "...";
+  if (path.size() <= width) return path;
+  const auto slash = path.rfind('/');
+  const std::size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash;
+  if (slash == std::string::npos || width < nameLength + kGap.size() + 1) return elideMiddle(path, width);
+  const std::size_t kept = width - kGap.size();
+  const std::size_t tail = std::max(nameLength, kept - kept / 3);
+  return path.substr(0, kept - tail) + std::string(kGap) + path.substr(path.size() - tail);
 }
 
 std::string elideMiddle(const std::string& text, std::size_t width) {

@@ -46,6 +46,7 @@ struct DriveFacts {
   bool isBlockDevice = false;
   bool isFolder = false;
   std::vector<std::string> mountPoints;  // of a block device, decoded
+  std::string deviceNode;                // a block device's own path when `path` is a link to it; else ""
   Text user;                             // "user u", or "uid 1000"
 };
 
@@ -57,7 +58,13 @@ struct DriveFacts {
 DriveFacts lookUpDriveFacts(char letter);
 
 struct DriveFailureReport {
-  Text cause;  // the cause in the rows of its layout, joined by CR LF; "" for none
+  // The cause alone, in the rows the layout leaves it above DOS's message
+  // (one when it shares that row), joined by CR LF; "" for none.
+  Text cause;
+  // What stands before the question, in the layout's rows: the cause and
+  // DOS's message, or both in one row, or, where room is short, the cause
+  // alone in the message's row.
+  Text lines;
   DosError error = DosError::GeneralFailure;
   DiskAccess access = DiskAccess::Reading;  // the word of the message
 };
@@ -71,5 +78,8 @@ std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, Di
 // "/home/u/flo...isk0042.img": at most `width` characters, the middle left
 // out; the end, which names the file, is kept longer than the start.
 std::string elideMiddle(const std::string& text, std::size_t width);
+// The same for a path, whose name (after the last "/") is kept whole when
+// `width` leaves room for it: "/home/...ppies/disk0042.img".
+std::string elidePath(const std::string& path, std::size_t width);
 
 }  // namespace vs

@@ -17,6 +17,7 @@ namespace vs {
 namespace {
 
 const char* const lineEnd = "\r\n";
+const char* const kNewPage = "\f";
 
 // Puts a terminal into raw mode without echo for one key, and back after.
 class RawKeyMode {
@@ -167,25 +168,22 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
 
 namespace {
 
-// Says what went wrong, in the handler of the failure: the cause line
-// unless the same one was shown just before (a Retry that met the same
-// thing again), then DOS's message; asks unless the drive does not exist.
-// The outcome, or nullopt for Retry; a failure that is not the drive's
-// propagates.
+// Says what went wrong, in the handler of the failure: after a Retry a
+// new page first, then the cause and DOS's message; asks unless the drive
+// does not exist. The outcome, or nullopt for Retry; a failure that is not
+// the drive's propagates.
 std::optional<DiskOutcome> answerFailure(const std::function<TerminalPort()>& openTerminal, char drive,
                                          DiskAccess access, CauseLayout layout, const Failure& failure,
-                                         const DiskFailure* disk, Text& shownCause, HardErrorAction* answer) {
+                                         const DiskFailure* disk, bool retried, HardErrorAction* answer) {
   const auto report = reportDriveFailure(lookUpDriveFacts(drive), access, failure, disk, layout);
   if (!report) throw;
   const TerminalPort terminal = openTerminal();
-  if (!report->cause.empty() && report->cause != shownCause) writeAll(terminal.output, report->cause + lineEnd);
-  shownCause = report->cause;
-  const Text message = dosErrorMessage(report->error, report->access, drive);
+  if (retried) writeAll(terminal.output, kNewPage);
   if (report->error == DosError::InvalidDrive) {
-    writeAll(terminal.output, message + lineEnd);
+    writeAll(terminal.output, report->lines + lineEnd);
     return DiskOutcome::InvalidDrive;
   }
-  const HardErrorAction action = askAbortRetryFail(terminal, message);
+  const HardErrorAction action = askAbortRetryFail(terminal, report->lines);
   if (answer != nullptr) *answer = action;
   if (action != HardErrorAction::Retry) return DiskOutcome::Declined;
   return std::nullopt;
@@ -201,16 +199,15 @@ DiskOutcome withHardErrorRetries(const TerminalPort& terminal, char drive, DiskA
 DiskOutcome withHardErrorRetries(const std::function<TerminalPort()>& terminal, char drive, DiskAccess access,
                                  const std::function<void()>& operation, CauseLayout layout,
                                  HardErrorAction* answer) {
-  Text shownCause;
-  for (;;) {
+  for (bool retried = false;; retried = true) {
     std::optional<DiskOutcome> outcome;
     try {
       operation();
       return DiskOutcome::Done;
     } catch (const DiskFailure& failure) {
-      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, shownCause, answer);
+      outcome = answerFailure(terminal, drive, access, layout, failure, &failure, retried, answer);
     } catch (const Failure& failure) {
-      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, shownCause, answer);
+      outcome = answerFailure(terminal, drive, access, layout, failure, nullptr, retried, answer);
     }
     if (outcome) return *outcome;
   }

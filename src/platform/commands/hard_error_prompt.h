@@ -47,27 +47,34 @@ HardErrorAction askAbortRetryFail(const TerminalPort& terminal, const Text& mess
 
 enum class DiskOutcome { Done, Declined, InvalidDrive };
 
-// Where the line that names a failure's cause is shown: rows of at most
-// `width` columns, at most `rows` of them when paths cut in the middle
-// ("/home/u/flo...isk0042.img") can make it so.
+// Where what is said before the question is shown: the cause and DOS's
+// message together keep to `rows` rows of at most `width` columns (paths
+// cut in the middle, "/home/u/flo.../disk0042.img", hints shortened and,
+// as a last resort, the cause cut), the question taking the row under
+// them. With two rows or more the cause has rows of its own above the
+// message; where room is short it goes into the message's row.
 struct CauseLayout {
   std::size_t width = 79;
   std::size_t rows = 1;
 };
 // LABEL.COM writes into the labeling screen's rows 14 to 19, of which the
-// program blanks columns 1 to 61 before each label: its lines keep to them.
-inline constexpr CauseLayout kLabelCommandLayout{61, 2};
-// VOL writes from row 17 of the disk view, over its rule: the cause takes
-// that row, the message and the question the two under it, and the view's
-// keys from row 19 on keep their places from column 24.
-inline constexpr CauseLayout kVolLayout{79, 1};
+// program blanks columns 1 to 61 before each label: its lines keep to them,
+// the cause in two rows, the message and the question under it.
+inline constexpr CauseLayout kLabelCommandLayout{61, 3};
+// VOL writes from row 17 of the disk view, over its rule: the message (with
+// the cause) takes that row and the question row 18, so that the view's
+// keys from row 19 on keep their places.
+inline constexpr CauseLayout kVolLayout{80, 1};
 
 // Runs a disk operation on a drive, asking after every hardware-level
 // failure (no disk, write protection, refusals, unknown media, input and
 // output errors) and running it again on Retry. Each failure is named by
-// the line of its cause on this machine (not repeated when a Retry meets
-// the same cause again), laid out as `layout` says, and DOS's message, as
-// drive_failure_report.h gives them. Done when it succeeded; Declined
+// the line of its cause on this machine and DOS's message, laid out as
+// `layout` says (drive_failure_report.h). A Retry that fails again starts
+// a new page (a form feed, which the program's screen takes as: back to
+// the first row of the command's rows, blanked; a terminal as a line feed)
+// and says it all again, so that the question stands in the same rows
+// however often it is asked. Done when it succeeded; Declined
 // after Abort or Fail; InvalidDrive for a drive that does not exist or
 // stands for nothing (whose message is shown, no question asked). Any
 // other failure propagates as it is.

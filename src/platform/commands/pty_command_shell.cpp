@@ -89,9 +89,10 @@ enum class Stage {
 // key, the end of input and ending signals passed on to it.
 class ChildRun {
  public:
-  ChildRun(PtyChild& child, Console& console, Keyboard& keyboard)
+  ChildRun(PtyChild& child, Console& console, Keyboard& keyboard, const ScreenArea& area)
       : child_(child),
         console_(console),
+        area_(area),
         keyboard_(keyboard),
         keysFd_(keyboard.rawInputFd()),
         heldWriteFd_(child.heldWriteFd()),
@@ -224,7 +225,7 @@ class ChildRun {
   void intoConsole(const std::string& bytes) {
     const std::string shown = filter_.feed(bytes);
     if (shown.empty()) return;
-    console_.systemWrite(shown);
+    console_.commandWrite(shown, area_);
     showPending_ = true;
   }
 
@@ -368,6 +369,7 @@ class ChildRun {
 
   PtyChild& child_;
   Console& console_;
+  const ScreenArea area_;
   Keyboard& keyboard_;
   int keysFd_;
   int heldWriteFd_;
@@ -415,6 +417,9 @@ std::string interpreterPath(const std::string& currentDirectory) {
 }
 
 void PtyCommandShell::runCommand(const Text& commandLine) {
+  // The rows the screen leaves this command, for this run only.
+  const ScreenArea area = console_.commandArea();
+  console_.keepCommandOutputTo(kWholeScreen);
   if (commandLine.size() > kLongestCommandLine) raiseError(err::IllegalFunctionCall);
   const std::string tail = "/C " + commandLine;
   PtyChild child(interpreterPath(workingDirectory()), tail);
@@ -422,7 +427,7 @@ void PtyCommandShell::runCommand(const Text& commandLine) {
   Display& display = console_.display();
   display.setCursorVisible(true);
   display.flush();
-  ChildRun(child, console_, keyboard_).run();
+  ChildRun(child, console_, keyboard_, area).run();
   display.setCursorVisible(false);
 
   // The cursor stays where the output left it; below the text window one

@@ -3,8 +3,10 @@
 // a child program on a pseudo-terminal that this program owns.
 //
 // While the child runs its output is written into the console model with
-// teletype rules over the whole screen (its escape sequences dropped) and
-// shown with the display cursor on, at most 25 times a second; the keys
+// teletype rules (its escape sequences dropped), over the whole screen or
+// only inside the rows and columns the screen leaves the command
+// (Console::keepCommandOutputTo), and shown with the display cursor on, at
+// most 25 times a second; the keys
 // typed go to the child. Keys it has not read when it ends go back into
 // the key queue, in order, as on a system where the program and its child
 // share one keyboard queue. Afterwards the cursor stays where the output

@@ -11,7 +11,7 @@ constexpr unsigned char kSubstitute = 0x1A; // SUB: likewise
 
 bool passesAsText(unsigned char c) {
   if (c >= 0x20 && c != 0x7F) return true;  // printable, and CP437 from 0x80
-  return c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == kBell;
+  return c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == '\f' || c == kBell;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What a child program prints, made fit for the console's teletype output:
 // printable bytes (CP437 included, so every byte from 0x80 up), carriage
-// return, line feed, backspace, tab and bell pass; escape sequences and the
+// return, line feed, backspace, tab, form feed and bell pass; escape sequences and the
 // other control bytes are dropped, so a child can never move the cursor,
 // change colours or clear the screen behind the model's back.
 //

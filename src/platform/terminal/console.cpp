@@ -1,5 +1,7 @@
 #include "platform/terminal/console.h"
 
+#include <algorithm>
+
 #include "platform/failure.h"
 
 namespace vs {
@@ -114,10 +116,92 @@ void Console::systemWrite(const std::string& bytes) {
       case 7:
         display_.bell();
         break;
+      case '\f':
+        break;  // a new page means nothing on the whole screen
       default:
         if (state_.cursorColumn > kColumns) systemLineEnd();
         cells_[state_.cursorRow - 1][state_.cursorColumn - 1] = c;
         ++state_.cursorColumn;
+    }
+  }
+  display_.changed();
+}
+
+namespace {
+
+bool inside(const ScreenArea& area, int row, int column) {
+  return row >= area.top && row <= area.bottom && column >= area.left && column <= area.right + 1;
+}
+
+}  // namespace
+
+void Console::areaLineEnd(const ScreenArea& area) {
+  if (areaLineEndPending_) {
+    // A line end after a line end on the last row: scroll for the first.
+    areaLineEndPending_ = false;
+    areaLineEnd(area);
+  }
+  if (state_.cursorRow < area.bottom) {
+    ++state_.cursorRow;
+    return;
+  }
+  areaLineEndPending_ = true;
+}
+
+void Console::areaPut(unsigned char c, const ScreenArea& area) {
+  if (state_.cursorColumn > area.right) {
+    state_.cursorColumn = area.left;
+    areaLineEnd(area);
+  }
+  if (areaLineEndPending_) {
+    areaLineEndPending_ = false;
+    for (int r = area.top; r < area.bottom; ++r)
+      std::copy(cells_[r].begin() + area.left - 1, cells_[r].begin() + area.right, cells_[r - 1].begin() + area.left - 1);
+    std::fill(cells_[area.bottom - 1].begin() + area.left - 1, cells_[area.bottom - 1].begin() + area.right, ' ');
+  }
+  cells_[state_.cursorRow - 1][state_.cursorColumn - 1] = c;
+  ++state_.cursorColumn;
+}
+
+void Console::commandWrite(const std::string& bytes, const ScreenArea& area) {
+  if (area == kWholeScreen) {
+    systemWrite(bytes);
+    return;
+  }
+  if (!inside(area, state_.cursorRow, state_.cursorColumn)) {
+    state_.cursorRow = area.top;
+    state_.cursorColumn = area.left;
+    areaLineEndPending_ = false;
+  }
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '\r':
+        state_.cursorColumn = area.left;
+        break;
+      case '\n':
+        areaLineEnd(area);
+        break;
+      case '\b':
+        if (state_.cursorColumn > area.right) state_.cursorColumn = area.right;
+        if (state_.cursorColumn > area.left) --state_.cursorColumn;
+        break;
+      case '\t':
+        do areaPut(' ', area);
+        while ((state_.cursorColumn - 1) % 8 != 0 && state_.cursorColumn <= area.right);
+        break;
+      case 7:
+        display_.bell();
+        break;
+      case '\f':
+        for (int r = area.top; r <= area.bottom; ++r)
+          std::fill(cells_[r - 1].begin() + area.left - 1, cells_[r - 1].begin() + area.right, ' ');
+        state_.cursorRow = area.top;
+        state_.cursorColumn = area.left;
+        areaLineEndPending_ = false;
+        break;
+      default:
+        areaPut(c, area);
     }
   }
   display_.changed();

@@ -23,6 +23,16 @@ struct ConsoleState {
   int windowBottom = 24;  // windowTop..25
 };
 
+// A rectangle of the screen, rows and columns 1-based and inclusive.
+struct ScreenArea {
+  int top = 1;
+  int bottom = kRows;
+  int left = 1;
+  int right = kColumns;
+  bool operator==(const ScreenArea&) const = default;
+};
+inline constexpr ScreenArea kWholeScreen{};
+
 using ScreenRow = std::array<unsigned char, kColumns>;
 using ScreenCells = std::array<ScreenRow, kRows>;
 
@@ -62,6 +72,20 @@ class Console {
   void systemWrite(const std::string& bytes);
   void systemLineEnd();
 
+  // Where the next command's output goes: the screen that runs it says
+  // which of its rows and columns it leaves the command (the labeling
+  // screen rows 14 to 19, columns 1 to 61; the disk view rows 17 and 18);
+  // the whole screen when none says. The command shell takes it for one
+  // run and puts the whole screen back.
+  void keepCommandOutputTo(const ScreenArea& area) { commandArea_ = area; }
+  const ScreenArea& commandArea() const { return commandArea_; }
+  // What a child program prints, with teletype rules inside `area`: over
+  // the whole screen as systemWrite; in a smaller area it wraps at the
+  // area's right column, a line end on its last row scrolls the area alone
+  // and only once more output follows it, and a form feed blanks the area
+  // and starts again at its top left. Nothing outside the area changes.
+  void commandWrite(const std::string& bytes, const ScreenArea& area);
+
   // Cursor read-back after a child program: sets cursorRow/cursorColumn
   // directly (row 1..25, column 1..80).
   void placeCursor(int row, int column);
@@ -82,10 +106,14 @@ class Console {
   void scrollRows(int top, int bottom);
   void blankRow(int row);
   void write(const Text& text);
+  void areaLineEnd(const ScreenArea& area);
+  void areaPut(unsigned char c, const ScreenArea& area);
 
   Display& display_;
   ConsoleState state_;
   ScreenCells cells_{};
+  ScreenArea commandArea_;
+  bool areaLineEndPending_ = false;  // a line end on the area's last row, not yet scrolled
 };
 
 }  // namespace vs

@@ -221,19 +221,91 @@ TEST(DriveFailureReport, LongPathsAreCutToFitOneRow) {
   EXPECT_NE(report->cause.find("..."), std::string::npos) << report->cause;
   EXPECT_NE(report->cause.find("ffff/disk0042.img, which does not exist"), std::string::npos) << report->cause;
 
-  // Two paths share the cut; the command to run is left whole.
+  // Two paths share the cut, each keeping its name; the command to run is
+  // left whole, and names the device itself rather than its link.
   const std::string byId = "/dev/disk/by-id/usb-TEAC_FD-05PUB_" + std::string(10, '0');
-  const auto mounted = reportDriveFailure(withMount(device(byId), "/media/u/" + std::string(40, 'm')),
-                                          DiskAccess::Writing, busy, &busy, kVolLayout);
+  DriveFacts linked = withMount(device(byId), "/media/u/" + std::string(40, 'm'));
+  const auto mounted = reportDriveFailure(linked, DiskAccess::Writing, busy, &busy, kVolLayout);
   ASSERT_TRUE(mounted);
-  EXPECT_EQ(mounted->cause.rfind("/dev/di...", 0), 0u) << mounted->cause;
-  EXPECT_NE(mounted->cause.find(" is mounted on /media/..."), std::string::npos) << mounted->cause;
+  EXPECT_EQ(mounted->cause.rfind("/dev/.../usb-TEAC_FD-05PUB_0000000000 is mounted on\r\n/media/u/mmm", 0), 0u)
+      << mounted->cause;
   EXPECT_NE(mounted->cause.find("mmm:\r\nrun udisksctl unmount -b " + byId), std::string::npos)
       << "too long for a row: the rest in the next" << mounted->cause;
+  EXPECT_EQ(mounted->lines.find("\r\n"), std::string::npos) << "VOL's one row" << mounted->lines;
+  linked.deviceNode = "/dev/sdb";
+  const auto node = reportDriveFailure(linked, DiskAccess::Writing, busy, &busy, kVolLayout);
+  EXPECT_NE(node->lines.find("run udisksctl unmount -b /dev/sdb"), std::string::npos) << node->lines;
+  EXPECT_EQ(node->lines.find("\r\n"), std::string::npos) << node->lines;
 
   EXPECT_EQ(elideMiddle("/home/u/floppies/disk0042.img", 29), "/home/u/floppies/disk0042.img");
   EXPECT_EQ(elideMiddle("/home/u/floppies/disk0042.img", 20), "/home...disk0042.img");
   EXPECT_EQ(elideMiddle("abcdef", 2), "ab");
+  EXPECT_EQ(elidePath("/home/u/floppies/disk0042.img", 24), "/home/u...s/disk0042.img");
+  EXPECT_EQ(elidePath("/home/u/floppies/a-very-long-name.img", 26), "/h.../a-very-long-name.img");
+  EXPECT_EQ(elidePath("/a-very-long-name-of-an-image.img", 20), elideMiddle("/a-very-long-name-of-an-image.img", 20));
+}
+
+// What stands before the question keeps to its layout's rows, whatever the
+// path or the user's name: on the disk view one row (DOS's message row),
+// on the labeling screen three of 61 columns. It still names the device or
+// image whole and says what to do.
+TEST(DriveFailureReport, WhatIsSaidBeforeTheQuestionKeepsToItsRows) {
+  const std::string longFolder = "/home/alexandria.librarian/archive/floppies/collection-1987/box-0042";
+  const std::string byId = "/dev/disk/by-id/usb-TEAC_USB_Floppy_FD-05PUB_0123456789-0:0";
+  DriveFacts mounted = withMount(device(byId), "/media/alexandria.librarian/FLOPPY DISK 0042");
+  mounted.deviceNode = "/dev/sdb";
+  DriveFacts userOf20 = device(byId);
+  userOf20.deviceNode = "/dev/sdb";
+  userOf20.user = "user alexandria.librar";
+  DriveFacts userOf32 = image(longFolder + "/disk-0042.img");
+  userOf32.user = "user " + std::string(32, 'u');
+  struct Case {
+    const char* what;
+    DriveFacts facts;
+    DiskFailure failure;
+    std::vector<std::string> named;  // whole in what is said, in every layout; "x|y": x or y
+  };
+  const Case cases[] = {
+      {"missing image in a deep folder", image(longFolder + "/disk-0042.img"), errnoFailure(ENOENT),
+       {"disk-0042.img", "does not exist"}},
+      {"mounted, named by a long link", mounted, errnoFailure(EBUSY),
+       {"usb-TEAC_USB_Floppy_FD-05PUB_0123456789-0:0 is|/dev/sdb is", "FLOPPY DISK 0042",
+        "run udisksctl unmount -b /dev/sdb"}},
+      {"permission denied, a user of 17 characters", userOf20, errnoFailure(EACCES),
+       {"usb-TEAC_USB_Floppy_FD-05PUB_0123456789-0:0:|/dev/sdb:", "alexandria.librar", "volstamp(1)"}},
+      {"permission denied, a user of 32 characters", userOf32, errnoFailure(EACCES),
+       {"disk-0042.img", "permission denied for user uuuu"}},
+      {"no write bits, deep folder", image(longFolder + "/disk-0042.img"), diskFailure(DiskTrouble::WriteBits),
+       {"disk-0042.img", "chmod u+w"}},
+      {"stack run out", inStack(factsOf('A', DriveSource::CommandLine, longFolder), 0, 10000),
+       diskFailure(DiskTrouble::StackEmpty), {"answer F, then Shift+F4 puts one back"}},
+  };
+  for (const CauseLayout layout : {kVolLayout, kLabelCommandLayout}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (layout.rows == 1 ? ", disk view" : ", labeling"));
+      const auto report = reportDriveFailure(c.facts, DiskAccess::Writing, c.failure, &c.failure, layout);
+      ASSERT_TRUE(report);
+      std::vector<std::string> rows;
+      for (std::size_t at = 0;;) {
+        const auto end = report->lines.find("\r\n", at);
+        rows.push_back(report->lines.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+      }
+      EXPECT_LE(rows.size(), layout.rows) << report->lines;
+      std::string flat;
+      for (const auto& row : rows) {
+        EXPECT_LE(row.size(), layout.width) << row;
+        flat += (flat.empty() ? "" : " ") + row;
+      }
+      for (const auto& words : c.named) {
+        const auto bar = words.find('|');
+        const bool found = flat.find(words.substr(0, bar)) != std::string::npos ||
+                           (bar != std::string::npos && flat.find(words.substr(bar + 1)) != std::string::npos);
+        EXPECT_TRUE(found) << words << " in " << flat;
+      }
+    }
+  }
 }
 
 // The user's name comes from the environment only when it can be this

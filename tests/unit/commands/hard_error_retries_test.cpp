@@ -90,19 +90,21 @@ TEST_F(HardErrorRetries, ADataErrorThenRetryOnceTheFaultIsGone) {
   EXPECT_EQ(FatVolume(medium).label()->trimmed, "00000000042") << "the label is on the medium itself";
 }
 
-// The same cause met again after a Retry is not said again; another one is.
-TEST_F(HardErrorRetries, TheCauseIsSaidWhenItChanges) {
+// A Retry that fails again starts a new page (the program's screen goes
+// back to the command's first row) and says it all again, cause included,
+// whether the cause is the same or another.
+TEST_F(HardErrorRetries, ARetryThatFailsAgainSaysItAllAgainOnANewPage) {
   const DiskFailure locked = diskFailure(DiskTrouble::Locked);
   const DiskFailure missing = failureForErrno(ENOENT, false);
   const DiskFailure* const thrown[] = {&locked, &locked, &missing};
   int tries = 0;
   EXPECT_EQ(run("RRF", [&] { raiseError(*thrown[tries++]); }), DiskOutcome::Declined);
-  EXPECT_EQ(said(),
-            "/srv/floppies/a.img is locked by another program\r\n"
-            "Lock violation writing drive A\r\nAbort, Retry, Fail?R\r\n"
-            "Lock violation writing drive A\r\nAbort, Retry, Fail?R\r\n"
-            "Drive A is /srv/floppies/a.img (-a), which does not exist\r\n"
-            "Not ready writing drive A\r\nAbort, Retry, Fail?F\r\n");
+  const std::string lockedRows =
+      "/srv/floppies/a.img is locked by another program\r\n"
+      "Lock violation writing drive A\r\nAbort, Retry, Fail?";
+  EXPECT_EQ(said(), lockedRows + "R\r\n\f" + lockedRows + "R\r\n\f" +
+                        "Drive A is /srv/floppies/a.img (-a), which does not exist\r\n"
+                        "Not ready writing drive A\r\nAbort, Retry, Fail?F\r\n");
 }
 
 // A drive that does not exist is said once, with no question; a failure

@@ -290,7 +290,8 @@ TEST_F(Interpreter, VolOfDisksWithoutLabelAndOfOtherDrives) {
   EXPECT_EQ(vol.output, "\r\n Volume in drive A is SHORT\r\n Volume Serial Number is 1234-ABCD\r\n");
 
   const std::pair<const char*, const char*> others[] = {
-      {"/C VOL B:", "Drive B stands for nothing: VOLSTAMP_DRIVE_B is empty\r\nInvalid drive specification\r\n"},
+      // VOL's cause and DOS's message do not fit one row: the cause alone.
+      {"/C VOL B:", "Drive B stands for nothing: VOLSTAMP_DRIVE_B is empty\r\n"},
       {"/C VOL Q:", "Invalid drive specification\r\n"},
       {"/C VOL XYZ", "Invalid drive specification\r\n"},
   };
@@ -640,7 +641,9 @@ TEST_F(Interpreter, RetryAfterRemovingTheWriteProtectionWritesTheLabel) {
   TerminalSession session(interpreter("/C  LABEL.COM A:00000000001 exit"));
   ASSERT_TRUE(session.waitFor("Abort, Retry, Fail?")) << session.output();
   session.send("R");
-  ASSERT_TRUE(session.waitFor("Abort, Retry, Fail?R\r\nWrite protect error writing drive A\r\nAbort, Retry, Fail?"))
+  // The Retry that fails again starts a new page and says it all again.
+  ASSERT_TRUE(session.waitFor("Abort, Retry, Fail?R\r\n\f" + image_.string() +
+                              " has no write bits (chmod u+w)\r\nWrite protect error writing drive A\r\nAbort, Retry, Fail?"))
       << session.output();
   fs::permissions(image_, fs::perms::owner_write, fs::perm_options::add);
   session.send("r");
@@ -652,12 +655,13 @@ TEST_F(Interpreter, RetryAfterRemovingTheWriteProtectionWritesTheLabel) {
 TEST_F(Interpreter, QuestionGoesToTheTerminalNotIntoTheRedirectedFile) {
   // Drive A's image is missing: the drive has no disk.
   TerminalSession session(interpreter("/C VOL A:>TEMPOR.FIL"));
-  ASSERT_TRUE(session.waitFor("Not ready reading drive A\r\nAbort, Retry, Fail?")) << session.output();
+  ASSERT_TRUE(session.waitFor(missingImage() + "Abort, Retry, Fail?")) << session.output();
   makeImage("00000000007");
   dropSerialNumber();
   session.send("R");
   EXPECT_EQ(session.finish(), 0);
-  EXPECT_EQ(session.output(), missingImage() + "Not ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
+  // VOL's one row: the cause alone where it and DOS's message do not fit.
+  EXPECT_EQ(session.output(), missingImage() + "Abort, Retry, Fail?R\r\n");
   EXPECT_EQ(readFile(dir_ / "TEMPOR.FIL"), "\r\n Volume in drive A is 00000000007\r\n");
 }
 
@@ -672,12 +676,12 @@ TEST_F(Interpreter, AbortAndEndOfInputEndTheQuestionNonZero) {
   // Without a terminal the question reads standard input; its end is Fail.
   const ChildResult vol = run("/C VOL A:");
   EXPECT_NE(vol.status, 0);
-  EXPECT_EQ(vol.output, missingImage() + "Not ready reading drive A\r\nAbort, Retry, Fail?\r\n");
+  EXPECT_EQ(vol.output, missingImage() + "Abort, Retry, Fail?\r\n");
   const ChildResult label = run("/C LABEL.COM A:NAME exit", "zR");
   EXPECT_NE(label.status, 0);
-  // The Retry meets the same cause: only DOS's message and question again.
+  // The Retry meets the same cause: a new page, and the same rows again.
   EXPECT_EQ(label.output, missingImageInRows() +
-                              "Not ready writing drive A\r\nAbort, Retry, Fail?R\r\n"
+                              "Not ready writing drive A\r\nAbort, Retry, Fail?R\r\n\f" + missingImageInRows() +
                               "Not ready writing drive A\r\nAbort, Retry, Fail?\r\n");
 }
 
@@ -685,8 +689,7 @@ TEST_F(Interpreter, UnformattedDiskIsAGeneralFailure) {
   writeFile(image_, std::string(1474560, '\0'));
   const ChildResult vol = run("/C VOL A:", "F");
   EXPECT_NE(vol.status, 0);
-  EXPECT_EQ(vol.output, image_.string() + " holds no FAT file system: is it formatted?\r\n"
-                        "General failure reading drive A\r\nAbort, Retry, Fail?F\r\n");
+  EXPECT_EQ(vol.output, image_.string() + " holds no FAT file system: is it formatted?\r\nAbort, Retry, Fail?F\r\n");
 }
 
 }  // namespace

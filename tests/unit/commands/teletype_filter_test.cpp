@@ -24,7 +24,8 @@ TEST(TeletypeFilterTest, KeepsTeletypeBytesAndDropsSequences) {
   const Case cases[] = {
       {"plain text and teletype controls", {"Ab 1\r\n\b\t\a~"}, "Ab 1\r\n\b\t\a~"},
       {"CP437 high bytes", {"\xb0\xc9\xcd\xbb\x80\xff"}, "\xb0\xc9\xcd\xbb\x80\xff"},
-      {"other C0 controls and DEL", {std::string("a\0b\x01\x0b\x0c\x0e\x1f\x7f" "c", 10)}, "abc"},
+      {"other C0 controls and DEL", {std::string("a\0b\x01\x0b\x0e\x1f\x7f" "c", 9)}, "abc"},
+      {"a form feed passes: a new page of the command's rows", {"ab\x0c" "c"}, "ab\x0c" "c"},
       {"clear screen and colours", {"X\x1b[2J\x1b[31;1mY\x1b[0mZ"}, "XYZ"},
       {"private CSI with intermediates", {"a\x1b[?25l\x1b[ qb"}, "ab"},
       {"CSI split over chunks", {"a\x1b", "[3", "1m", "b"}, "ab"},

@@ -152,5 +152,57 @@ TEST_F(ConsoleTest, SystemWriteWrapsAndScrollsWholeScreen) {
   EXPECT_EQ(console.rowText(25).substr(0, 10), "ac      X ");
 }
 
+// A command's output inside the rows and columns its screen leaves it:
+// wrapped at the area's right column, scrolled inside the area only, and
+// only when more output follows a line end on its last row; a form feed
+// starts the area afresh. Nothing outside the area ever changes.
+TEST_F(ConsoleTest, CommandOutputKeepsToItsArea) {
+  const ScreenArea area{14, 16, 1, 10};
+  struct Case {
+    const char* what;
+    std::string output;
+    std::vector<std::string> rows;  // rows 14 to 16, columns 1 to 10
+    int endRow, endColumn;
+  };
+  const Case cases[] = {
+      {"lines", "one\r\ntwo\r\n", {"one", "two", ""}, 16, 1},
+      {"wrapped at the right column", "abcdefghijKLM", {"abcdefghij", "KLM", ""}, 15, 4},
+      {"a line end on the last row waits", "a\r\nb\r\nc\r\n", {"a", "b", "c"}, 16, 1},
+      {"and scrolls the area once more follows", "a\r\nb\r\nc\r\nd", {"b", "c", "d"}, 16, 2},
+      {"many lines scroll inside", "1\r\n2\r\n3\r\n4\r\n5\r\n6", {"4", "5", "6"}, 16, 2},
+      {"a form feed starts afresh", "a\r\nb\r\nc\r\n\fnew", {"new", "", ""}, 14, 4},
+      {"backspace and tab stay inside", "ab\b\bX\tY", {"X       Y", "", ""}, 14, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Console screen(display);
+    for (int r = 1; r <= kRows; ++r) {
+      screen.moveCursor(r, 1);
+      screen.printText(repeat('#', kColumns));
+    }
+    screen.moveCursor(14, 1);
+    for (int r = 14; r <= 16; ++r)
+      for (int col = 1; col <= 10; ++col) {
+        screen.moveCursor(r, col);
+        screen.printText(" ");
+      }
+    screen.moveCursor(14, 1);
+    screen.commandWrite(c.output, area);
+    for (int r = 1; r <= kRows; ++r) {
+      const std::string text = screen.rowText(r);
+      if (r < 14 || r > 16) {
+        EXPECT_EQ(text, repeat('#', kColumns)) << "row " << r;
+        continue;
+      }
+      std::string inside = c.rows[static_cast<std::size_t>(r - 14)];
+      inside.resize(10, ' ');
+      EXPECT_EQ(text.substr(0, 10), inside) << "row " << r;
+      EXPECT_EQ(text.substr(10), repeat('#', kColumns - 10)) << "row " << r;
+    }
+    EXPECT_EQ(screen.state().cursorRow, c.endRow);
+    EXPECT_EQ(screen.state().cursorColumn, c.endColumn);
+  }
+}
+
 }  // namespace
 }  // namespace vs
