@@ -86,7 +86,7 @@ void ChannelFileStore::createEmpty(const std::string& path) {
 // Read and write, else write only, else read only: the first the system
 // grants decides the channel's access. A file without write bits is read
 // only whoever runs the program.
-void ChannelFileStore::openReadWrite(const std::string& path, Channel& c) {
+void ChannelFileStore::openReadWrite(const std::string& path, LinkedFile linked, Channel& c) {
   HostStatus st;
   if (const int e = host_.status(path, st)) raiseHost(e, HostOperation::Open);
   if (!st.isRegular) raiseError(err::PathFileAccessError);
@@ -94,7 +94,7 @@ void ChannelFileStore::openReadWrite(const std::string& path, Channel& c) {
   int e = 0;
   for (HostAccess access : tries) {
     if (!st.writable && access != HostAccess::ReadOnly) continue;
-    e = host_.open(path, access, c.handle);
+    e = host_.open(path, access, linked, c.handle);
     if (e == 0) {
       c.access = access;
       return;
@@ -124,7 +124,9 @@ void ChannelFileStore::openRecordFile(const Text& name, int channel, int recordL
   c.mode = Mode::FixedRecord;
   c.recordLength = recordLength;
   c.fullPath = path.path;
-  openReadWrite(file, c);
+  // The stored number file may be shared between folders through a link.
+  const bool counter = path.name() == kCounterFileName && recordLength == kCounterRecordLength;
+  openReadWrite(file, counter ? LinkedFile::CounterRecord : LinkedFile::ReadOnly, c);
   channels_[static_cast<std::size_t>(channel)] = std::move(c);
 }
 
@@ -142,7 +144,7 @@ void ChannelFileStore::openForReading(const Text& name, int channel) {
   Channel c;
   c.mode = Mode::SequentialInput;
   c.fullPath = path.path;
-  if (const int oe = host_.open(file, HostAccess::ReadOnly, c.handle)) raiseHost(oe, HostOperation::OpenForReading);
+  if (const int oe = host_.open(file, HostAccess::ReadOnly, LinkedFile::ReadOnly, c.handle)) raiseHost(oe, HostOperation::OpenForReading);
   channels_[static_cast<std::size_t>(channel)] = std::move(c);
 }
 

@@ -24,6 +24,10 @@ class ChannelFileStore : public FileStore {
  public:
   static constexpr int kMaxChannel = 255;
   static constexpr std::size_t kReadBufferSize = 512;
+  // The one record file that is saved through a link, when the file the
+  // link leads to holds a counter record: the stored number file.
+  static constexpr const char* kCounterFileName = "LASTVOL.NUM";
+  static constexpr int kCounterRecordLength = 13;
 
   ChannelFileStore(HostFiles& host, DiskDrives& drives, Console& console, std::string hostDirectory);
   ~ChannelFileStore() override;
@@ -69,7 +73,7 @@ class ChannelFileStore : public FileStore {
   Channel& recordChannel(int channel, std::int32_t record);
   void checkDirectoryExists(const std::string& path, HostOperation op);
   void createEmpty(const std::string& path);
-  void openReadWrite(const std::string& path, Channel& c);
+  void openReadWrite(const std::string& path, LinkedFile linked, Channel& c);
   void readZeroFilled(Channel& c, std::uint64_t offset, std::uint8_t* into, std::size_t count);
   void undoShortWrite(Channel& c, std::uint64_t offset, const std::vector<std::uint8_t>& before,
                       std::size_t written, std::optional<std::uint64_t> oldSize);

@@ -12,6 +12,12 @@ namespace vs {
 
 enum class HostAccess { ReadWrite, WriteOnly, ReadOnly };
 
+// A file reached through a symbolic link, or one with other names, is
+// written only where the caller allows it: never (it opens for reading
+// only), or when it is a regular file holding one counter record, 13 bytes
+// with a length field of 11 (a LASTVOL.NUM shared between folders).
+enum class LinkedFile { ReadOnly, CounterRecord };
+
 struct HostStatus {
   bool isDirectory = false;
   bool isRegular = false;
@@ -47,7 +53,7 @@ class HostFiles {
   virtual int status(const std::string& path, HostStatus& out) = 0;
   virtual int identify(const std::string& path, HostIdentity& out) = 0;
   // Opens an existing regular file; anything else is refused (EACCES).
-  virtual int open(const std::string& path, HostAccess access, Handle& out) = 0;
+  virtual int open(const std::string& path, HostAccess access, LinkedFile linked, Handle& out) = 0;
   // Creates a new empty file with normal attributes and closes it; EEXIST
   // when something is there already.
   virtual int create(const std::string& path) = 0;

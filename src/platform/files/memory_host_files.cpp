@@ -129,7 +129,7 @@ int MemoryHostFiles::identify(const std::string& rawPath, HostIdentity& out) {
   return 0;
 }
 
-int MemoryHostFiles::open(const std::string& rawPath, HostAccess access, Handle& out) {
+int MemoryHostFiles::open(const std::string& rawPath, HostAccess access, LinkedFile, Handle& out) {
   const std::string path = normalised(rawPath);
   if (const int e = injected(Call::Open)) return e;
   if (const int e = parentError(path)) return e;

@@ -48,7 +48,7 @@ class MemoryHostFiles : public HostFiles {
 
   int status(const std::string& path, HostStatus& out) override;
   int identify(const std::string& path, HostIdentity& out) override;
-  int open(const std::string& path, HostAccess access, Handle& out) override;
+  int open(const std::string& path, HostAccess access, LinkedFile linked, Handle& out) override;
   int create(const std::string& path) override;
   int readAt(Handle h, std::uint64_t offset, std::uint8_t* into, std::size_t count,
              std::size_t& done) override;

@@ -69,20 +69,37 @@ int PosixHostFiles::identify(const std::string& path, HostIdentity& out) {
   return 0;
 }
 
-int PosixHostFiles::open(const std::string& path, HostAccess access, Handle& out) {
+namespace {
+
+// Whether the open file holds exactly one counter record: 13 bytes, the
+// first two a length of 11.
+bool holdsCounterRecord(int fd, const struct stat& st) {
+  if (st.st_size != 13) return false;
+  unsigned char length[2] = {};
+  return ::pread(fd, length, sizeof length, 0) == 2 && length[0] == 11 && length[1] == 0;
+}
+
+}  // namespace
+
+int PosixHostFiles::open(const std::string& path, HostAccess access, LinkedFile linked, Handle& out) {
   if (access == HostAccess::ReadOnly) return openRegularFile(path, O_RDONLY, out);
   // A file is written only under its one name: never through a symbolic
   // link (a planted LASTVOL.NUM pointing at another file), never into a
   // file that has other names. Such a file is refused for writing, so it
-  // opens for reading only, like a read-only file.
+  // opens for reading only, like a read-only file. Where the caller allows
+  // it, a counter record reached so is the user's own sharing: it is judged
+  // on what was opened, and written in place.
   struct stat st {};
-  const int e = openRegularFile(path, accessFlags(access) | O_NOFOLLOW, out, &st);
+  const int noFollow = linked == LinkedFile::CounterRecord ? 0 : O_NOFOLLOW;
+  const int e = openRegularFile(path, accessFlags(access) | noFollow, out, &st);
   if (e == ELOOP) return EACCES;
-  if (e == 0 && st.st_nlink != 1) {
-    ::close(out);
-    return EACCES;
-  }
-  return e;
+  if (e != 0) return e;
+  struct stat name {};
+  const bool plain = st.st_nlink == 1 && ::lstat(path.c_str(), &name) == 0 && S_ISREG(name.st_mode) &&
+                     name.st_dev == st.st_dev && name.st_ino == st.st_ino;
+  if (plain || (linked == LinkedFile::CounterRecord && holdsCounterRecord(out, st))) return 0;
+  ::close(out);
+  return EACCES;
 }
 
 int PosixHostFiles::create(const std::string& path) {

@@ -5,6 +5,9 @@
 
 #include "file_store_fixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace vs::testing {
 namespace {
 
@@ -227,6 +230,57 @@ TEST(LinkedRecordFiles, NeverWrittenThroughALinkOrASecondName) {
     EXPECT_EQ(failureOf([&] { files.putRecord(1, 1, "00000000042"); }), err::PathFileAccessError) << symbolic;
     files.closeChannel(1);
     EXPECT_EQ(backend.read("PRECIOUS.TXT"), kFirstRecord + "and more") << symbolic;
+  }
+}
+
+// One folder's counter shared with another by a link is the user's own
+// arrangement: a link, symbolic or hard, to a regular file holding one
+// counter record is read and saved in place through it. Anything else
+// reached that way stays read-only.
+TEST(LinkedRecordFiles, ALinkToACounterRecordIsSavedInPlace) {
+  const std::string otherLength = std::string("\x0A\x00", 2) + "0000000001" + "#";
+  const struct {
+    const char* name;
+    std::string target;
+    bool savedThrough;
+  } cases[] = {
+      {"a counter record", kFirstRecord, true},
+      {"a record of another length", otherLength, false},
+      {"13 bytes of text", "00000000001\r\n", false},
+      {"a counter record and more", kFirstRecord + "#", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool symbolic : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (symbolic ? ", symbolic link" : ", hard link"));
+      PosixBackend backend;
+      ListedDrives drives;
+      Display display;
+      Console console{display};
+      ChannelFileStore files{backend.host(), drives, console, backend.directory()};
+      std::filesystem::create_directory(backend.directory() + "/shared");
+      const std::string target = backend.directory() + "/shared/LASTVOL.NUM";
+      const std::string link = backend.directory() + "/LASTVOL.NUM";
+      {
+        std::ofstream out(target, std::ios::binary);
+        out << c.target;
+      }
+      if (symbolic)
+        std::filesystem::create_symlink("shared/LASTVOL.NUM", link);
+      else
+        std::filesystem::create_hard_link(target, link);
+      files.openRecordFile("LASTVOL.NUM", 1, 13);
+      const int failure = failureOf([&] { files.putRecord(1, 1, "00000000042"); });
+      files.closeChannel(1);
+      const std::string after = backend.read("shared/LASTVOL.NUM").value_or("(none)");
+      if (c.savedThrough) {
+        EXPECT_EQ(failure, 0);
+        EXPECT_EQ(after, std::string("\x0B\x00", 2) + "00000000042");
+      } else {
+        EXPECT_EQ(failure, err::PathFileAccessError);
+        EXPECT_EQ(after, c.target);
+      }
+      EXPECT_EQ(std::filesystem::is_symlink(link), symbolic) << "the link stays a link";
+    }
   }
 }
 
