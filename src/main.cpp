@@ -45,7 +45,9 @@ int showDrives(vs::DriveMap& drives) {
     return StackInDrive{&drive.stack->images, drive.stack->position};
   };
   std::cout << drivesReport(drives.assignments(), findFloppyDrives(systemRoot(), DiskProbe::Read), pathExists,
-                            DriveStacks{stackOf(drives.a), stackOf(drives.b)});
+                            DriveStacks{stackOf(drives.a), stackOf(drives.b)})
+            << "\n"
+            << bundledCommandsReport(locateBundledCommands(), std::getenv("COMSPEC"));
   return 0;
 }
 
@@ -73,7 +75,9 @@ int run(vs::DriveMap& mapped) {
     std::cerr << *tooSmall;
     return 1;
   }
-  ensureComspec();
+  const BundledCommands commands = locateBundledCommands();
+  const bool comspecGiven = std::getenv("COMSPEC") != nullptr;
+  ensureComspec(commands);
   // Each stack drive holds the image saved with the stored number.
   DriveMapChanger changer(mapped, stored_number::kFileName);
   changer.loadPositions();
@@ -110,6 +114,8 @@ int run(vs::DriveMap& mapped) {
   display.finish();
   session.restore();
   notePositionRefusal(changer);
+  if (const auto& unstarted = shell.unstarted())
+    std::cerr << interpreterFailureMessage(unstarted->path, unstarted->error, commands, comspecGiven);
   return status;
 }
 

@@ -214,12 +214,13 @@ e2e_patch_label() {
 }
 
 # An installed copy of the program (bin/volstamp under PREFIX, its bundled
-# commands and image maker in PREFIX/libexec/volstamp) labels a fresh image
-# in drive A through its own commands: COMSPEC is unset, so it finds them
-# only from its own location. The image gets 00000000001 and stays clean.
+# commands and image maker in PREFIX/COMMANDS, default libexec/volstamp)
+# labels a fresh image in drive A through its own commands: COMSPEC is
+# unset, so it finds them only from its own location. The image gets
+# 00000000001 and stays clean.
 e2e_label_with_installed() {
-  local prefix=$1 img="$WORK/installed.img"
-  "$prefix/libexec/volstamp/mkfloppy" "$img" 1440 >/dev/null || fail "installed mkfloppy $img"
+  local prefix=$1 commands=${2:-libexec/volstamp} img="$WORK/installed.img"
+  "$prefix/$commands/mkfloppy" "$img" 1440 >/dev/null || fail "installed mkfloppy $img"
   printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
   VOLSTAMP_DRIVE_A=$img
   e2e_start env -u COMSPEC "$prefix/bin/volstamp"

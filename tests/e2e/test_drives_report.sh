@@ -10,14 +10,17 @@ source "$(dirname "$0")/machine_lib.sh"
 
 drives_report() { VOLSTAMP_SYSTEM_ROOT="$MACHINE" "$VOLSTAMP" --drives "$@"; }
 
+# The report ends with a paragraph on the bundled commands.
 expect_report() {
-  local got
+  local got commands="Bundled commands: $BUILD/libexec/volstamp (COMMAND.COM, LABEL.COM)"
   got=$(drives_report "${@:2}") || fail "--drives ${*:2}: exit status $?"
-  [[ "$got" == "$1" ]] || fail "--drives ${*:2}:
+  [[ "$got" == "$1"$'\n\n'"$commands" ]] || fail "--drives ${*:2}:
 ---- got ----
 $got
 ---- expected ----
-$1"
+$1
+
+$commands"
 }
 
 machine_root "$WORK/machine"

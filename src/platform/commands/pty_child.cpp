@@ -96,7 +96,7 @@ int becomeChild(int terminal, int heldWrites, const char* path, char* const argv
 
 }  // namespace
 
-PtyChild::PtyChild(const std::string& path, const std::string& argument) {
+PtyChild::PtyChild(const std::string& path, const std::string& argument, int* execError) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(kRows);
   size.ws_col = static_cast<unsigned short>(kColumns);
@@ -165,6 +165,7 @@ PtyChild::PtyChild(const std::string& path, const std::string& argument) {
   if (got > 0) {
     reap();
     closeAll();
+    if (execError != nullptr) *execError = error;
     raiseError(startFailure(error));
   }
 

@@ -21,8 +21,9 @@ class PtyChild {
   // environment in the current directory. Raises Failure 7 when memory or
   // processes run out, 5 when the program cannot be started for any other
   // reason (missing, not executable, no terminal to be had); nothing has
-  // run then.
-  PtyChild(const std::string& path, const std::string& argument);
+  // run then. When the program itself could not be started (execve
+  // failed), `execError` gets the reason (errno) first.
+  PtyChild(const std::string& path, const std::string& argument, int* execError = nullptr);
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;

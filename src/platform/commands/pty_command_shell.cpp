@@ -422,7 +422,16 @@ void PtyCommandShell::runCommand(const Text& commandLine) {
   console_.keepCommandOutputTo(kWholeScreen);
   if (commandLine.size() > kLongestCommandLine) raiseError(err::IllegalFunctionCall);
   const std::string tail = "/C " + commandLine;
-  PtyChild child(interpreterPath(workingDirectory()), tail);
+  const std::string interpreter = interpreterPath(workingDirectory());
+  int execError = 0;
+  std::optional<PtyChild> started;
+  try {
+    started.emplace(interpreter, tail, &execError);
+  } catch (const Failure&) {
+    if (execError != 0 && !unstarted_) unstarted_ = Unstarted{interpreter, execError};
+    throw;
+  }
+  PtyChild& child = *started;
 
   Display& display = console_.display();
   display.setCursorVisible(true);

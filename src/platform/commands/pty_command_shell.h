@@ -22,6 +22,7 @@
 // it has announced (held_write.h): what falls due then waits until the
 // write is left, for at most 30 s.
 
+#include <optional>
 #include <string>
 
 #include "platform/terminal/console.h"
@@ -52,9 +53,18 @@ class PtyCommandShell : public CommandShell {
   // own exit status is not looked at.
   void runCommand(const Text& commandLine) override;
 
+  // The first interpreter that could not be started in this run, and why
+  // (errno), to be said once the screens are gone.
+  struct Unstarted {
+    std::string path;
+    int error;
+  };
+  const std::optional<Unstarted>& unstarted() const { return unstarted_; }
+
  private:
   Console& console_;
   Keyboard& keyboard_;
+  std::optional<Unstarted> unstarted_;
 };
 
 }  // namespace vs

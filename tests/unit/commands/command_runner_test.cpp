@@ -240,6 +240,11 @@ TEST_F(CommandRunnerTest, InterpreterThatCannotStartFailsWith5AndShowsNothing) {
     for (int r = 1; r <= kRows; ++r) EXPECT_EQ(trimmedRow(r), "") << interpreter;
   }
   EXPECT_TRUE(display.cursorShown.empty());
+  // The first one that could not be started is kept, to be said after the
+  // screens.
+  ASSERT_TRUE(shell.unstarted().has_value());
+  EXPECT_EQ(shell.unstarted()->path, cases[0]);
+  EXPECT_EQ(shell.unstarted()->error, ENOENT);
 }
 
 TEST_F(CommandRunnerTest, KeysTheChildLeavesUnreadComeBackInOrder) {
