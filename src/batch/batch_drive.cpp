@@ -55,6 +55,10 @@ std::string_view BatchDrive::name(std::size_t index) const {
   return drive_->holdsStack() ? drive_->stack->images.name(index) : std::string_view(*drive_->path);
 }
 
+std::string BatchDrive::leftOut() const {
+  return drive_->holdsStack() ? leftOutText(drive_->stack->images.skipped()) : std::string();
+}
+
 std::string BatchDrive::where() const {
   if (!drive_->holdsStack()) return printable(*drive_->path);
   const ImageStack& images = drive_->stack->images;

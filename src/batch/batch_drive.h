@@ -30,6 +30,9 @@ class BatchDrive {
   std::string_view name(std::size_t index) const;
   // Where the images are, for the opening line: "in /srv/floppies", ...
   std::string where() const;
+  // What the folder's stack left out ("1 other name of an image"); empty
+  // when nothing.
+  std::string leftOut() const;
 
  private:
   MappedDrive* drive_ = nullptr;

@@ -94,6 +94,7 @@ int Batch::prepare() {
                           : "images " + std::to_string(start + 1) + " to " + std::to_string(count) + " of " +
                                 std::to_string(count) + " " + drive_.where()) +
               "; first label " + printable(next_) + " (" + kNumberFile + ")\n");
+  if (const std::string left = drive_.leftOut(); !left.empty()) output_.say("volstamp: left out: " + left + "\n");
   return -1;
 }
 

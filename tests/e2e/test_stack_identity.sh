@@ -34,6 +34,7 @@ batch_run -a "$WORK/hard"
 batch_expect_status 0
 diff <(printf '%s\n' "disk1.img 00000000001 ok" "disk2.img 00000000002 ok") <(grep -v '^volstamp:' "$WORK/out") >&2 ||
   fail "batch over two names"
+grep -qxF "volstamp: left out: 2 other names of images" "$WORK/out" || fail "the batch's left out: $(cat "$WORK/out")"
 [[ "$(e2e_label_of "$WORK/hard/disk2b.img")" == 00000000001 ]] || fail "disk2b.img is disk1.img"
 [[ "$(e2e_label_of "$WORK/hard/disk3.img")" == 00000000002 ]] || fail "disk3.img is disk2.img"
 

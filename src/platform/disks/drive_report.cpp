@@ -57,6 +57,21 @@ std::string plural(std::size_t n, const std::string& one, const std::string& man
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+}  // namespace
+
+std::string leftOutText(const ImageStack::Skipped& skipped) {
+  std::vector<std::string> left;
+  if (skipped.links != 0) left.push_back(plural(skipped.links, "symbolic link", "symbolic links"));
+  if (skipped.hidden != 0) left.push_back(plural(skipped.hidden, "hidden name", "hidden names"));
+  if (skipped.others != 0) left.push_back(plural(skipped.others, "folder or device named like an image", "folders or devices named like images"));
+  if (skipped.otherNames != 0) left.push_back(plural(skipped.otherNames, "other name of an image", "other names of images"));
+  std::string text;
+  for (std::size_t i = 0; i < left.size(); ++i) text += (i == 0 ? "" : ", ") + left[i];
+  return text;
+}
+
+namespace {
+
 // "stack of 200 images in /srv/floppies (-a on the command line); in the
 // drive: disk3.img, 3 of 200", and under it what the folder left out.
 std::string stackText(const StackInDrive& stack, const std::string& why) {
@@ -70,13 +85,8 @@ std::string stackText(const StackInDrive& stack, const std::string& why) {
   else
     text += printable(images.name(stack.position.index())) + ", " + std::to_string(stack.position.index() + 1) +
             " of " + std::to_string(count);
-  const ImageStack::Skipped& skipped = images.skipped();
-  std::vector<std::string> left;
-  if (skipped.links != 0) left.push_back(plural(skipped.links, "symbolic link", "symbolic links"));
-  if (skipped.hidden != 0) left.push_back(plural(skipped.hidden, "hidden name", "hidden names"));
-  if (skipped.others != 0) left.push_back(plural(skipped.others, "folder or device named like an image", "folders or devices named like images"));
-  if (skipped.otherNames != 0) left.push_back(plural(skipped.otherNames, "other name of an image", "other names of images"));
-  for (std::size_t i = 0; i < left.size(); ++i) text += (i == 0 ? "\n    left out: " : ", ") + left[i];
+  const std::string left = leftOutText(images.skipped());
+  if (!left.empty()) text += "\n    left out: " + left;
   return text;
 }
 

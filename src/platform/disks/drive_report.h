@@ -43,6 +43,10 @@ struct DriveStacks {
 Text drivesReport(const DriveAssignments& drives, const std::vector<FloppyDrive>& found,
                   const std::function<bool(const std::string& path)>& pathExists, const DriveStacks& stacks = {});
 
+// What a folder's stack left out, as "2 symbolic links, 1 other name of an
+// image"; empty when it left out nothing.
+std::string leftOutText(const ImageStack::Skipped& skipped);
+
 // "1.44 MB", "1.2 MB", "720 KB", "no disk" (0): floppy sizes, where a MB is
 // 1000 KB and a KB 1024 bytes.
 std::string mediumSizeText(std::uint64_t bytes);
