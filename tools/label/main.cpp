@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "label_arguments.h"
+#include "platform/commands/drive_failure_report.h"
 #include "platform/commands/hard_error_prompt.h"
 #include "platform/commands/label_disk.h"
 #include "platform/disks/drive_report.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   // a key, so the user sees that this disk got no label.
   switch (outcome.kind) {
     case LabelDiskOutcome::Kind::Written:
+      if (outcome.verifiedFromCacheOnly) say(cacheOnlyVerifyCause(outcome.device, kLabelCommandLayout));
       return 0;
     case LabelDiskOutcome::Kind::Declined:
       return failureStatus;

@@ -441,6 +441,11 @@ std::string elidePath(const std::string& path, std::size_t width) {
   return path.substr(0, kept - tail) + std::string(kGap) + path.substr(path.size() - tail);
 }
 
+Text cacheOnlyVerifyCause(const std::string& device, CauseLayout layout) {
+  const Pieces cause{path(device), {": label written, verified from the cache only (no direct reads)"}};
+  return joinedRows(laidOut(cause, layout.width, layout.rows));
+}
+
 std::string elideMiddle(const std::string& text, std::size_t width) {
   static constexpr std::string_view kGap = "...";
   if (text.size() <= width) return text;

@@ -75,6 +75,11 @@ struct DriveFailureReport {
 std::optional<DriveFailureReport> reportDriveFailure(const DriveFacts& facts, DiskAccess access, const Failure& failure,
                                                      const DiskFailure* disk, CauseLayout layout);
 
+// The line after a label written whose read-back the device let go only
+// through the kernel's cache, in the rows of `layout`: "/dev/sdb: label
+// written, verified from the cache only (no direct reads)".
+Text cacheOnlyVerifyCause(const std::string& device, CauseLayout layout);
+
 // "/home/u/flo...isk0042.img": at most `width` characters, the middle left
 // out; the end, which names the file, is kept longer than the start.
 std::string elideMiddle(const std::string& text, std::size_t width);

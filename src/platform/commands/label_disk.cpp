@@ -133,6 +133,7 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       held.emplace();
       writeVolumeLabel(request.drive, request.label, write.when, &before.emplace(), &left);
       noteBefore(*before, write);
+      outcome.verifiedFromCacheOnly = before->verifiedFromCacheOnly;
     } catch (const DiskFailure& failure) {
       held.reset();
       failed(failure, &failure);
@@ -173,6 +174,8 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
       outcome.result += answer == HardErrorAction::Abort ? ", declined at the question (Abort)"
                                                          : ", declined at the question (Fail)";
   }
+  if (outcome.kind == LabelDiskOutcome::Kind::Written && outcome.verifiedFromCacheOnly)
+    outcome.result = "ok (verified from the cache only)";
   outcome.device = write.device;
   if (request.record != nullptr) {
     write.result = outcome.result;

@@ -50,6 +50,8 @@ struct LabelDiskOutcome {
   std::string result = "ok";
   std::string device;  // the image or device written, as recorded
   FileOutcome record;  // ok also when no record is kept
+  // Written, but read back through the cache only: the result says so.
+  bool verifiedFromCacheOnly = false;
   bool written() const { return kind == Kind::Written; }
   // The label's number went to this disk: written, or it may be partly on it.
   bool numberUsed() const { return written() || left == DiskLeft::Damaged; }

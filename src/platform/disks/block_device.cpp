@@ -44,6 +44,7 @@ class FileBlockDevice : public BlockDevice {
   FileBlockDevice& operator=(const FileBlockDevice&) = delete;
 
   std::uint64_t size() const override { return size_; }
+  bool readBackFromCacheOnly() const override { return cacheOnly_; }
 
   std::string openedPath() const override {
     char target[4096];
@@ -64,6 +65,7 @@ class FileBlockDevice : public BlockDevice {
   void readFromMedium(std::uint64_t offset, void* into, std::size_t count) override {
     if (offset > size_ || count > size_ - offset) raiseError(diskFailure(DiskTrouble::EndsEarly, DiskStep::Verify));
     if (!isBlock_ || !openDirect()) {
+      cacheOnly_ = cacheOnly_ || isBlock_;
       readFully(fd_, offset, into, count, DiskStep::Verify);
       return;
     }
@@ -134,6 +136,7 @@ class FileBlockDevice : public BlockDevice {
   bool writable_;
   bool isBlock_;
   int directFd_ = -1;
+  bool cacheOnly_ = false;
 };
 
 int openRetrying(const char* path, int flags) {

@@ -40,6 +40,10 @@ class BlockDevice {
   // was just written: what a write left on the disk. The default reads as
   // read does, which is what an image file's page cache gives anyway.
   virtual void readFromMedium(std::uint64_t offset, void* into, std::size_t count) { read(offset, into, count); }
+  // True once readFromMedium on a block device had to read through the
+  // cache: the device refused a direct read (O_DIRECT), so what was read
+  // back may be what was written rather than what the disk holds.
+  virtual bool readBackFromCacheOnly() const { return false; }
 };
 
 // Where a drive's disk lives. A default device is one the program assumed

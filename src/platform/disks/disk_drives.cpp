@@ -66,6 +66,7 @@ void writeVolumeLabel(char letter, const Text& label, std::time_t when, VolumeId
   // by force meanwhile.
   const HeldWrite held;
   writeVolumeLabelOn(*device, label, when, previous, left);
+  if (previous != nullptr) previous->verifiedFromCacheOnly = device->readBackFromCacheOnly();
 }
 
 bool MappedDiskDrives::isDiskDrive(char letter) const {

@@ -34,6 +34,9 @@ struct VolumeIdentity {
   // a link led to, the device behind /dev/disk/by-id/...); empty when
   // nothing could be opened.
   std::string opened = {};
+  // The label written over it was read back through the cache only (the
+  // device refused direct reads).
+  bool verifiedFromCacheOnly = false;
 };
 // The label and serial number of the disk in the drive.
 VolumeIdentity readVolumeIdentity(char letter);

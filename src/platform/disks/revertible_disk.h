@@ -23,6 +23,7 @@ class RevertibleDisk : public BlockDevice {
   void readFromMedium(std::uint64_t offset, void* into, std::size_t count) override {
     disk_.readFromMedium(offset, into, count);
   }
+  bool readBackFromCacheOnly() const override { return disk_.readBackFromCacheOnly(); }
   // Keeps the bytes there first; a failure to read them writes nothing.
   void write(std::uint64_t offset, const void* from, std::size_t count) override;
   void flush() override { disk_.flush(); }

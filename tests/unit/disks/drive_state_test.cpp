@@ -4,11 +4,19 @@
 #include "platform/disks/drive_state.h"
 
 #include <linux/fd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <deque>
 
 #include <gtest/gtest.h>
+
+#include "failure_of.h"
+#include "fat_images.h"
+#include "platform/disks/block_device.h"
+#include "platform/disks/disk_failure.h"
 
 namespace vs {
 namespace {
@@ -131,6 +139,26 @@ TEST(DriveState, OneLookForADiskWhenAskedSoonAgain) {
   drive.bytes = Floppy144;
   EXPECT_EQ(askDriver(drive, 1).medium, DriverMedium::NoDisk);
   EXPECT_EQ(drive.diskOpensMade, 1);
+}
+
+// A device node whose number no driver has (a block major of the local
+// range): the driver's answer is that nothing is behind it, and a write
+// says the drive is not there rather than that it holds no disk.
+TEST(DriveState, ANodeWithNothingBehindIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  testing::TempDir dir;
+  const std::string node = dir.file("fd9");
+  if (::mknod(node.c_str(), S_IFBLK | 0600, makedev(241, 77)) != 0) GTEST_SKIP() << "mknod refused here";
+  EXPECT_EQ(askDriver(*kernelDriveRequests(node)).medium, DriverMedium::NoDevice);
+  DiskFailure met;
+  try {
+    openBlockDevice(DeviceLocation{node, false}, DeviceAccess::ReadWrite);
+    ADD_FAILURE() << "opened " << node;
+  } catch (const DiskFailure& failure) {
+    met = failure;
+  }
+  EXPECT_EQ(met.trouble, DiskTrouble::NoSuchDevice);
+  EXPECT_EQ(met.number, err::DeviceUnavailable);
 }
 
 }  // namespace
