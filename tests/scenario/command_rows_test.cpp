@@ -131,6 +131,9 @@ TEST_F(CommandRows, VolKeepsToRows17And18AfterEveryRetry) {
         << screen[17];
     EXPECT_EQ(screen[17].rfind("VOLSTAMP_DRIVE_A ", 0), 0u) << screen[17];
     EXPECT_EQ(at(screen, 18, 1, 21), "Abort, Retry, Fail?F ");
+    // The brackets drawn before VOL ran stay, for the label to come.
+    EXPECT_EQ(at(screen, 18, 35, 1), ">");
+    EXPECT_EQ(at(screen, 18, 47, 1), "<");
     EXPECT_EQ(questions(screen), 1);
     if (retries == 1) first = screen;
     for (int r = 17; r <= 18; ++r) EXPECT_EQ(screen[static_cast<std::size_t>(r)], first[static_cast<std::size_t>(r)]);

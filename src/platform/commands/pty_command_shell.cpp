@@ -99,6 +99,7 @@ class ChildRun {
         dropExcessKeys_(!keyboard.inputRedirected()) {}
 
   void run() {
+    console_.startCommandOutput();
     toChild_ = keyboard_.takeQueuedBytes();
     writeKeys();
     while (!child_.hasEnded()) {

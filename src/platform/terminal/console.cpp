@@ -163,6 +163,11 @@ void Console::areaPut(unsigned char c, const ScreenArea& area) {
   ++state_.cursorColumn;
 }
 
+void Console::startCommandOutput() {
+  beforeCommand_ = cells_;
+  areaLineEndPending_ = false;
+}
+
 void Console::commandWrite(const std::string& bytes, const ScreenArea& area) {
   if (area == kWholeScreen) {
     systemWrite(bytes);
@@ -195,7 +200,8 @@ void Console::commandWrite(const std::string& bytes, const ScreenArea& area) {
         break;
       case '\f':
         for (int r = area.top; r <= area.bottom; ++r)
-          std::fill(cells_[r - 1].begin() + area.left - 1, cells_[r - 1].begin() + area.right, ' ');
+          std::copy(beforeCommand_[r - 1].begin() + area.left - 1, beforeCommand_[r - 1].begin() + area.right,
+                    cells_[r - 1].begin() + area.left - 1);
         state_.cursorRow = area.top;
         state_.cursorColumn = area.left;
         areaLineEndPending_ = false;

@@ -82,8 +82,10 @@ class Console {
   // What a child program prints, with teletype rules inside `area`: over
   // the whole screen as systemWrite; in a smaller area it wraps at the
   // area's right column, a line end on its last row scrolls the area alone
-  // and only once more output follows it, and a form feed blanks the area
-  // and starts again at its top left. Nothing outside the area changes.
+  // and only once more output follows it, and a form feed puts the area
+  // back as it was when the command began (startCommandOutput) and starts
+  // again at its top left. Nothing outside the area changes.
+  void startCommandOutput();
   void commandWrite(const std::string& bytes, const ScreenArea& area);
 
   // Cursor read-back after a child program: sets cursorRow/cursorColumn
@@ -114,6 +116,7 @@ class Console {
   ScreenCells cells_{};
   ScreenArea commandArea_;
   bool areaLineEndPending_ = false;  // a line end on the area's last row, not yet scrolled
+  ScreenCells beforeCommand_{};      // the cells when the command began
 };
 
 }  // namespace vs

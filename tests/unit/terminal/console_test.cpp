@@ -187,6 +187,7 @@ TEST_F(ConsoleTest, CommandOutputKeepsToItsArea) {
         screen.printText(" ");
       }
     screen.moveCursor(14, 1);
+    screen.startCommandOutput();
     screen.commandWrite(c.output, area);
     for (int r = 1; r <= kRows; ++r) {
       const std::string text = screen.rowText(r);
@@ -202,6 +203,15 @@ TEST_F(ConsoleTest, CommandOutputKeepsToItsArea) {
     EXPECT_EQ(screen.state().cursorRow, c.endRow);
     EXPECT_EQ(screen.state().cursorColumn, c.endColumn);
   }
+  // The new page is the area as the command found it (the disk view's rule
+  // and brackets), not blanks.
+  console.moveCursor(15, 5);
+  console.printText(">");
+  console.moveCursor(14, 1);
+  console.startCommandOutput();
+  console.commandWrite("over everything\r\nand more\r\n\fagain", area);
+  EXPECT_EQ(console.rowText(14).substr(0, 10), "again     ");
+  EXPECT_EQ(console.rowText(15).substr(0, 10), "    >     ");
 }
 
 }  // namespace
