@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/commands/command_line.h"
+#include "platform/commands/leftover_files.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/terminal/safe_text.h"
 #include "program_lookup.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
 
   const TerminalPort terminal = keepTerminal();
   watchBreakKey(terminal);
+  // A report written under a name of its own goes when this process is
+  // ended, as when it ends.
+  removeLeftoversOnEndingSignals();
   const CommandLineParse parse = parseCommandLine(*line);
   if (parse.error != CommandLineError::None) {
     say(terminal, "Syntax error");

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "platform/commands/drive_failure_report.h"
+#include "platform/commands/leftover_files.h"
 #include "platform/disks/disk_failure.h"
 #include "platform/failure.h"
 
@@ -52,6 +53,7 @@ int breakOutput = STDOUT_FILENO;
 void onBreak(int) {
   if (waitingForKey == 0) {
     [[maybe_unused]] const ssize_t shown = write(breakOutput, "^C\r\n", 4);
+    removeLeftoverFiles();
     _exit(kBreakStatus);
   }
   breakPressed = 1;

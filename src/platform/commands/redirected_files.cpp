@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/commands/leftover_files.h"
+#include "platform/disks/held_signals.h"
 #include "platform/files/posix_host_files.h"
 
 namespace vs {
@@ -49,7 +51,10 @@ std::string scratchName(const std::string& path, int attempt) {
   return folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
+// A scratch name is made and put on the list of leftovers in one stretch:
+// a signal in between would leave it behind.
 int createScratch(const std::string& path, std::string& name) {
+  const HeldSignals held;
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
     const std::string tried = scratchName(path, attempt);
     int fd;
@@ -58,6 +63,7 @@ int createScratch(const std::string& path, std::string& name) {
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
       name = tried;
+      removeOnAnyExit(tried);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -69,14 +75,26 @@ int createScratch(const std::string& path, std::string& name) {
 // descriptor itself where the system allows it, else through /proc.
 std::optional<std::string> linkScratch(int fd, const std::string& path) {
   const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  const HeldSignals held;
   for (int attempt = 0; attempt < kScratchAttempts; ++attempt) {
     const std::string tried = scratchName(path, attempt);
-    if (::linkat(fd, "", AT_FDCWD, tried.c_str(), AT_EMPTY_PATH) == 0) return tried;
-    if (errno == EEXIST) continue;
-    if (::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tried.c_str(), AT_SYMLINK_FOLLOW) == 0) return tried;
-    if (errno != EEXIST) return std::nullopt;
+    if (::linkat(fd, "", AT_FDCWD, tried.c_str(), AT_EMPTY_PATH) != 0 &&
+        (errno == EEXIST || ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tried.c_str(), AT_SYMLINK_FOLLOW) != 0)) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    removeOnAnyExit(tried);
+    return tried;
   }
   return std::nullopt;
+}
+
+// Removes the scratch name, and takes it off the list of leftovers.
+void dropScratch(std::string& name) {
+  if (name.empty()) return;
+  ::unlink(name.c_str());
+  keepFromRemoval(name);
+  name.clear();
 }
 
 }  // namespace
@@ -138,7 +156,7 @@ RedirectedOutput& RedirectedOutput::operator=(RedirectedOutput&& other) noexcept
 
 RedirectedOutput::~RedirectedOutput() {
   if (fd_ >= 0) ::close(fd_);
-  if (!scratchName_.empty()) ::unlink(scratchName_.c_str());
+  dropScratch(scratchName_);
 }
 
 bool RedirectedOutput::finish() {
@@ -152,9 +170,11 @@ bool RedirectedOutput::finish() {
     if (linked) scratchName_ = *linked;
   }
   if (done) done = ::rename(scratchName_.c_str(), path_.c_str()) == 0;
-  if (done) scratchName_.clear();
-  if (!scratchName_.empty()) ::unlink(scratchName_.c_str());
-  scratchName_.clear();
+  if (done) {
+    keepFromRemoval(scratchName_);
+    scratchName_.clear();
+  }
+  dropScratch(scratchName_);
   return done;
 }
 

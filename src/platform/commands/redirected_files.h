@@ -20,7 +20,11 @@ int openRedirectedInput(const std::string& path);
 // new file of the same folder that has no name yet (mode as any new file
 // gets), and finish() then puts it in the name's place, replacing a link
 // rather than following it. Until then the name keeps its old content, and
-// a command that never finishes (killed) leaves nothing behind.
+// a command that never finishes (killed) leaves nothing behind. Where the
+// folder's file system has no files without a name, the new file has a
+// hidden name of its own meanwhile, which goes on every way out but
+// SIGKILL: also on SIGTERM, SIGHUP, SIGQUIT and the break key in a process
+// that asked for it (leftover_files.h).
 //
 // ">>" appends in place to an existing regular file of one name; to a name
 // that does not exist it writes a new file as ">" does. A link, a file with
