@@ -8,7 +8,9 @@
 source "$(dirname "$0")/faults_lib.sh" "$1"
 
 VOLSTAMP_DRIVE_A="$WORK/A.img"
-waiting_commands() { pgrep -f "$BUILD/libexec/volstamp/" || true; }
+# The program's children: a command still running (never one of a test
+# beside this one).
+waiting_commands() { pgrep -P "$(e2e_pid)" || true; }
 
 # The program at its main menu with drive A chosen, the image then a FIFO.
 start_then_swap() {
