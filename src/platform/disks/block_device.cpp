@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/disks/disk_failure.h"
+#include "platform/files/file_outcome.h"
 
 namespace vs {
 namespace {
@@ -138,14 +139,6 @@ class FileBlockDevice : public BlockDevice {
   int directFd_ = -1;
   bool cacheOnly_ = false;
 };
-
-int openRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path, flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
 
 // Closes a descriptor held only while the disk is judged and opened.
 class Descriptor {

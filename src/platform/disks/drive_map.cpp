@@ -1,6 +1,7 @@
 #include "platform/disks/drive_map.h"
 
 #include "platform/disks/drive_report.h"
+#include "platform/files/file_outcome.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,22 +116,14 @@ const DriveAssignments& handRunDrives() {
 
 char upperDrive(char letter) { return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter; }
 
-int openRetrying(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // The path opened as a folder; -1 when it is none, which leaves it to be
 // judged as a disk when it is opened. A folder this user may not read is
 // an error of its own.
 int openFolder(const std::string& path, int& error) {
   error = 0;
-  const int fd = openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0 || errno != EACCES) return fd;
-  const int held = openRetrying(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int held = openRetrying(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (held >= 0) {
     ::close(held);
     error = EACCES;

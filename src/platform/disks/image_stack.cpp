@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/disks/natural_order.h"
+#include "platform/files/file_outcome.h"
 
 namespace vs {
 namespace {
@@ -128,10 +129,7 @@ ImageStack ImageStack::ofFolderNames(std::string folder, const std::vector<std::
 }
 
 StackProblem readFolderStack(const std::string& folder, ImageStack& out) {
-  int fd;
-  do {
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fromErrno(errno, folder);
   return readFolderStack(fd, folder, out);
 }
