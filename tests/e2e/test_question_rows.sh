@@ -72,6 +72,18 @@ retry_and_check() {
   done
 }
 
+# Starts the command line given, D A S C: LABEL.COM asks.
+start_and_label() {
+  e2e_start "$1"
+  e2e_wait_for "MAIN MENU" 10
+  e2e_choose_drive A
+  e2e_keys S
+  e2e_wait_for "Continuing Label Sequence With 00000000001"
+  e2e_keys C
+  e2e_wait_for "Abort, Retry, Fail?"
+  expect_labeling_whole 0
+}
+
 # A mounted drive named by a long link: the question names the link's
 # device whole and says how to unmount it.
 e2e_image floppy.img
@@ -87,14 +99,7 @@ if command -v losetup >/dev/null && LOOP=$(losetup -f --show "$WORK/floppy.img" 
     LINK="$WORK/dev/disk/by-id/usb-TEAC_USB_Floppy_FD-05PUB_0123456789ABCDEF-0:0"
     ln -s "$LOOP" "$LINK"
     printf '\x0b\x00%s' 00000000001 > "$WORK/LASTVOL.NUM"
-    e2e_start "$VOLSTAMP -a '$LINK'"
-    e2e_wait_for "MAIN MENU" 10
-    e2e_choose_drive A
-    e2e_keys S
-    e2e_wait_for "Continuing Label Sequence With 00000000001"
-    e2e_keys C
-    e2e_wait_for "Abort, Retry, Fail?"
-    expect_labeling_whole 0
+    start_and_label "$VOLSTAMP -a '$LINK'"
     cells 14 19 1 61 | tr '\n' ' ' | grep -qF "udisksctl unmount -b $LOOP" || fail "no unmount command"
     cells 14 19 1 61 | grep -qF -e "usb-TEAC_USB_Floppy_FD-05PUB_0123456789ABCDEF-0:0" -e "$LOOP is mounted" ||
       fail "the device is not named"
@@ -124,14 +129,7 @@ rm -f "$WORK/LASTVOL.NUM"
 printf '\x0b\x00%s' 00000000001 > "$WORK/LASTVOL.NUM"
 chmod 0666 "$WORK/LASTVOL.NUM"
 AS_NOBODY="setpriv --reuid=nobody --regid=nogroup --clear-groups env USER=alexandria.librarian"
-e2e_start "$AS_NOBODY $VOLSTAMP -a '$DEEP/disk-0042.img'"
-e2e_wait_for "MAIN MENU" 10
-e2e_choose_drive A
-e2e_keys S
-e2e_wait_for "Continuing Label Sequence With 00000000001"
-e2e_keys C
-e2e_wait_for "Abort, Retry, Fail?"
-expect_labeling_whole 0
+start_and_label "$AS_NOBODY $VOLSTAMP -a '$DEEP/disk-0042.img'"
 cells 14 19 1 61 | tr '\n' ' ' | grep -qF "disk-0042.img: permission denied for user alexandria.librarian" ||
   fail "the cause does not name the image and the user"
 retry_and_check expect_labeling_whole
