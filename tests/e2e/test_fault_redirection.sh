@@ -4,7 +4,8 @@
 # second name of a file, never writing through it: the view shows the
 # disk's label as always and removes its report after. A FIFO, a device or
 # a read-only file is refused at once ("File creation error") and the view
-# goes on as after a missing report: its prompts, then NO LABEL. In every
+# goes on as after a missing report: its prompts, then NO LABEL (an old
+# report that was there is not this disk's). In every
 # case what the name stood for is byte for byte unchanged, and nothing waits.
 source "$(dirname "$0")/faults_lib.sh" "$1"
 
@@ -29,6 +30,7 @@ cases=(
   "link-to-dev-tty replaced"
   "hard-link replaced"
   "read-only-file refused"
+  "read-only-old-report refused"
   "fifo refused"
 )
 if ((EUID != 0)); then
@@ -53,6 +55,10 @@ plant() {
     link-to-dev-tty) ln -s /dev/tty "$name" ;;
     hard-link) ln "$WORK/precious.txt" "$name" && TARGET="$WORK/precious.txt" ;;
     read-only-file) printf 'keep me\r\n' > "$name" && chmod 0444 "$name" && TARGET="$name" ;;
+    # A report of the length the view reads, from another disk: no label of this one.
+    read-only-old-report)
+      printf '\r\n Volume in drive A is 00000000077\r\n' > "$name" && chmod 0444 "$name" && TARGET="$name"
+      ;;
     fifo) mkfifo "$name" ;;
     link-to-loop-device) ln -s "$LOOP" "$name" && TARGET="$LOOP" ;;
     loop-device-node)

@@ -84,6 +84,33 @@ TEST_F(DiskView, NoReportWrittenShowsSixPrompts) {
   EXPECT_EQ(s.app().volOutput, "");
 }
 
+// A TEMPOR.FIL that was there before VOL ran is this disk's report only
+// when VOL wrote it: one VOL could not replace (read-only) is no report.
+TEST_F(DiskView, OnlyAReportThatThisVolWroteIsRead) {
+  s.putFile("TEMPOR.FIL", volReport("A", "00000000077", false));
+  s.setReadOnly("TEMPOR.FIL");
+  writeReport = false;  // the redirection refused the read-only file
+  s.app().driveLetter = "A";
+  s.keyboard.script({"V", "1", "2", "3", "4", "5", "6"});
+  EXPECT_FALSE(s.runFrom({FlowId::MainMenu}));
+  EXPECT_EQ(s.at(18, 35, 13), ">  NO LABEL <");
+  EXPECT_EQ(s.app().startNumber, "");
+  EXPECT_EQ(s.file("TEMPOR.FIL"), volReport("A", "00000000077", false)) << "a file that was there stays";
+
+}
+
+TEST_F(DiskView, AReportWrittenOverAnOldOneInPlaceIsRead) {
+  // Another interpreter's redirection may write into the file that is
+  // there rather than replace it: that is still this VOL's report.
+  s.putFile("TEMPOR.FIL", volReport("A", "00000000077", false));
+  report = volReport("A", "00000000005", false);
+  s.app().driveLetter = "A";
+  s.keyboard.script({"V"});
+  EXPECT_FALSE(s.runFrom({FlowId::MainMenu}));
+  EXPECT_EQ(s.at(18, 35, 13), ">00000000005<");
+  EXPECT_FALSE(s.file("TEMPOR.FIL").has_value());
+}
+
 TEST_F(DiskView, DrivePromptChoosesTheDrive) {
   report = volReport("B", "00000000777", false);
   s.keyboard.script({"v"});

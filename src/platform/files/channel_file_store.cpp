@@ -136,6 +136,13 @@ void ChannelFileStore::openForReading(const Text& name, int channel) {
   if (path.name().empty()) raiseError(err::BadFileName);
 
   const std::string file = hostPath(path);
+  // A file a command was to make, still the very file that was there
+  // before it ran (the command could not replace it), is not what the
+  // command made: it is read as no file at all.
+  if (const auto t = temporaries_.find(path.path); t != temporaries_.end() && t->second.beforeCommand) {
+    HostIdentity now;
+    if (host_.identify(file, now) == 0 && now == *t->second.beforeCommand) raiseError(err::FileNotFound);
+  }
   HostStatus st;
   const int e = host_.status(file, st);
   if (e == ENOENT) checkDirectoryExists(file, HostOperation::OpenForReading);
@@ -277,14 +284,18 @@ void ChannelFileStore::closeAll() {
 void ChannelFileStore::expectTemporaryFile(const Text& name) {
   try {
     const FullPath path = fullPath(name, false);
-    if (path.drive != 'C' || path.name().empty() || temporaries_.count(path.path)) return;
+    if (path.drive != 'C' || path.name().empty()) return;
     const std::string file = hostPath(path);
-    HostIdentity before;
-    const int e = host_.identify(file, before);
-    if (e == 0)
-      temporaries_[path.path] = {file, before};
-    else if (e == ENOENT)
-      temporaries_[path.path] = {file, std::nullopt};
+    HostIdentity now;
+    const int e = host_.identify(file, now);
+    const std::optional<HostIdentity> there = e == 0 ? std::optional(now) : std::nullopt;
+    if (const auto known = temporaries_.find(path.path); known != temporaries_.end()) {
+      // Expected again before it was deleted: what was there at first
+      // still decides the removal, what is there now the reading.
+      known->second.beforeCommand = there;
+      return;
+    }
+    if (e == 0 || e == ENOENT) temporaries_[path.path] = {file, there, there};
     // Anything else: what is there could not be told apart from a new file.
   } catch (const Failure&) {
   }

@@ -88,6 +88,7 @@ class ChannelFileStore : public FileStore {
   struct Temporary {
     std::string hostPath;
     std::optional<HostIdentity> before;  // what had the name before the command (nullopt: nothing)
+    std::optional<HostIdentity> beforeCommand;  // the same, before the latest command
   };
   std::map<Text, Temporary> temporaries_;  // by full path
 };

@@ -32,7 +32,9 @@ class FileStore {
   // report). Until deleteFiles takes it away, removeTemporaryFiles removes
   // it when the program ends some other way: only a plain file that was not
   // there before this call (a file that was there stays), never through a
-  // link, never one with the read-only attribute. Never fails.
+  // link, never one with the read-only attribute. A file that was there
+  // and is unchanged since this call is not the command's: openForReading
+  // then finds no file (53). Never fails.
   virtual void expectTemporaryFile(const Text& name) = 0;
   // At the end of the program, on every way out; failures are ignored.
   virtual void removeTemporaryFiles() = 0;

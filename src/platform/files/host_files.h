@@ -26,11 +26,13 @@ struct HostStatus {
 };
 
 // What a name stands for, without following a symbolic link at its end:
-// the file's device and number, and whether it is a plain file (a regular
-// file, not a link, with no other name).
+// the file's device and number, when it last changed (a file written in
+// place is no longer the one it was), and whether it is a plain file (a
+// regular file, not a link, with no other name).
 struct HostIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t changed = 0;  // the status change time, in ns (a count of changes in memory)
   bool plainFile = false;
   bool operator==(const HostIdentity&) const = default;
 };

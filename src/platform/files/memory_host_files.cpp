@@ -48,11 +48,15 @@ void MemoryHostFiles::putFile(const std::string& rawPath, const std::string& byt
   if (!node) node = std::make_shared<Node>(Node{"", true, nextSerial_++});
   node->bytes = bytes;
   node->writable = writable;
+  ++node->changes;
 }
 
 void MemoryHostFiles::setWritable(const std::string& rawPath, bool writable) {
   const std::string path = normalised(rawPath);
-  if (auto f = files_.find(path); f != files_.end()) f->second->writable = writable;
+  if (auto f = files_.find(path); f != files_.end()) {
+    f->second->writable = writable;
+    ++f->second->changes;
+  }
   if (auto d = directories_.find(path); d != directories_.end()) d->second = writable;
 }
 
@@ -125,6 +129,7 @@ int MemoryHostFiles::identify(const std::string& rawPath, HostIdentity& out) {
   if (f == files_.end()) return parentError(path) ? parentError(path) : ENOENT;
   out.device = 1;
   out.inode = f->second->serial;
+  out.changed = f->second->changes;
   out.plainFile = true;
   return 0;
 }
@@ -184,6 +189,7 @@ int MemoryHostFiles::writeAt(Handle h, std::uint64_t offset, const std::uint8_t*
   done = static_cast<std::size_t>(fits);
   if (offset + done > bytes.size()) bytes.resize(offset + done, '\0');
   std::memcpy(bytes.data() + offset, from, done);
+  ++f->node->changes;
   return 0;
 }
 
@@ -193,6 +199,7 @@ int MemoryHostFiles::truncate(Handle h, std::uint64_t size) {
   if (!f || f->access == HostAccess::ReadOnly) return EBADF;
   if (readOnlyFileSystem_) return EROFS;
   f->node->bytes.resize(size, '\0');
+  ++f->node->changes;
   return 0;
 }
 

@@ -67,6 +67,7 @@ class MemoryHostFiles : public HostFiles {
     std::string bytes;
     bool writable = true;
     std::uint64_t serial = 0;  // the file's number
+    std::uint64_t changes = 0;  // how often it was written or its mode set
   };
   struct OpenFile {
     std::shared_ptr<Node> node;

@@ -65,6 +65,7 @@ int PosixHostFiles::identify(const std::string& path, HostIdentity& out) {
   if (::lstat(path.c_str(), &st) != 0) return errno;
   out.device = static_cast<std::uint64_t>(st.st_dev);
   out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out.changed = static_cast<std::uint64_t>(st.st_ctim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_ctim.tv_nsec);
   out.plainFile = S_ISREG(st.st_mode) && st.st_nlink == 1;
   return 0;
 }
