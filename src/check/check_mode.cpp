@@ -43,7 +43,7 @@ std::vector<CheckedDisk> readDisks(const MappedDrive& drive) {
     disks.reserve(images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
       CheckedDisk disk{std::string(images.name(i)), std::nullopt, 0};
-      disk.marks = readImageMarks(images.path(i), &disk.failure);
+      disk.marks = readImageMarks(images.path(i), &disk.failure, images.file(i));
       disks.push_back(std::move(disk));
     }
   } else if (drive.path) {

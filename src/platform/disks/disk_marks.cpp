@@ -49,12 +49,13 @@ std::optional<DiskMarks> readDiskMarks(int fd, int* failure) {
   }
 }
 
-std::optional<DiskMarks> readImageMarks(const std::string& path, int* failure) {
+std::optional<DiskMarks> readImageMarks(const std::string& path, int* failure, FileIdentity image) {
   const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return none(failure, err::DiskNotReady);
   struct stat st {};
   std::optional<DiskMarks> marks;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) marks = none(failure, err::DiskNotReady);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (image.known() && fileIdentityOf(st) != image))
+    marks = none(failure, err::DiskNotReady);
   else marks = readDiskMarks(fd, failure);
   ::close(fd);
   return marks;

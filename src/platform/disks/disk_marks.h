@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/disks/disk_drives.h"
+#include "platform/disks/file_identity.h"
 #include "platform/files/record_index.h"
 
 namespace vs {
@@ -21,8 +22,10 @@ DiskMarks marksOf(const VolumeIdentity& identity);
 std::optional<DiskMarks> readDiskMarks(int fd, int* failure = nullptr);
 
 // An image of a stack, opened by its path without following a link or
-// blocking, read only when what was opened is a regular file; nullopt as
-// above (a link, a FIFO or a missing file: 71, not ready).
-std::optional<DiskMarks> readImageMarks(const std::string& path, int* failure = nullptr);
+// blocking, read only when what was opened is a regular file and, when
+// `image` is known, the file the stack's scan found; nullopt as above (a
+// link, a FIFO, another file put in its place or a missing file: 71, not
+// ready).
+std::optional<DiskMarks> readImageMarks(const std::string& path, int* failure = nullptr, FileIdentity image = {});
 
 }  // namespace vs

@@ -15,6 +15,7 @@
 #include "fat_images.h"
 #include "platform/disks/block_device.h"
 #include "platform/disks/disk_failure.h"
+#include "platform/disks/disk_marks.h"
 #include "platform/disks/image_stack.h"
 
 namespace vs {
@@ -60,12 +61,16 @@ TEST(StackImageOpen, OnlyTheFileTheScanFound) {
     ASSERT_TRUE(readFolderStack(folder.path(), stack).ok());
     ASSERT_EQ(stack.size(), 1u);
     openStackImage(stack.path(0), stack.file(0), DeviceAccess::ReadWrite);  // as it was found: opens
+    EXPECT_TRUE(readImageMarks(stack.path(0), nullptr, stack.file(0)));
 
     c.replace(image);
     for (DeviceAccess access : {DeviceAccess::ReadOnly, DeviceAccess::ReadWrite}) {
       EXPECT_EQ(troubleOf([&] { openStackImage(stack.path(0), stack.file(0), access); }), DiskTrouble::Replaced);
       EXPECT_EQ(failureOf([&] { openStackImage(stack.path(0), stack.file(0), access); }), err::DiskNotReady);
     }
+    int failure = 0;
+    EXPECT_FALSE(readImageMarks(stack.path(0), &failure, stack.file(0))) << "nor read as the image";
+    EXPECT_EQ(failure, err::DiskNotReady);
     // A stack image whose file is not known is still never a link's target.
     if (std::string(c.what).find("a link") == 0) {
       EXPECT_EQ(troubleOf([&] { openStackImage(stack.path(0), FileIdentity{}, DeviceAccess::ReadWrite); }),
