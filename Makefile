@@ -40,10 +40,10 @@ run: $(BUILD_DIR)/CMakeCache.txt
 
 # The package holds the program, its bundled commands, the image maker and
 # the manual page; CPack strips them and asks dpkg-shlibdeps for the
-# dependencies.
+# dependencies (packaging/make_deb.sh).
 deb: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target volstamp mkfloppy volstamp_manpage
-	cd $(BUILD_DIR) && cpack -G DEB
+	./packaging/make_deb.sh $(BUILD_DIR)
 
 # Every fuzz target first runs a few seconds on its committed corpus; then
 # every test; then what was skipped, and why.

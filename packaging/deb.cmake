@@ -3,7 +3,7 @@
 # its dependencies worked out from them by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME volstamp)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${VOLSTAMP_VERSION})
 set(CPACK_PACKAGE_VENDOR "The VOLSTAMP developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -16,8 +16,9 @@ for cataloguing programs that need distinct, ordered labels. The number
 to be applied next is kept in LASTVOL.NUM in the current directory.]])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The VOLSTAMP developers <volstamp@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VOLSTAMP_MAINTAINER}")
+# Where dosfstools and mtools are.
+set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: volstamp [-a PATH]... [-b PATH]...\n"
     "       volstamp --drives [-a PATH]... [-b PATH]...\n"
-    "       volstamp --batch [-a PATH]... | --batch -a DEVICE [--count N]\n"
+    "       volstamp --batch [-a PATH]...\n"
+    "       volstamp --batch -a DEVICE [--count N]\n"
     "       volstamp --check [--csv] [-a PATH]...\n"
     "       volstamp --help | --version\n"
     "Write sequentially numbered volume labels onto the FAT floppy disks in drive A\n"

@@ -12,7 +12,7 @@ SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 # Only what the package holds is built, without optimisation (it is the
 # layout that is tested).
 jobs=$(($(nproc) / 4 + 1))
-cmake -S "$SOURCE" -B "$WORK/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE= -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S "$SOURCE" -B "$WORK/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE= -DVOLSTAMP_HARDENING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_LIBEXECDIR=lib >"$WORK/build.log" 2>&1 || fail "configure: $(tail -5 "$WORK/build.log")"
 cmake --build "$WORK/build" -j "$jobs" --target volstamp mkfloppy volstamp_manpage >>"$WORK/build.log" 2>&1 ||
   fail "build: $(tail -20 "$WORK/build.log")"
