@@ -1,56 +1,75 @@
 #!/usr/bin/env bash
-# The position is saved with the number: C C C on a folder of five images,
-# then S in the quit dialog writes LASTVOL.NUM (00000000004) and LASTVOL.POS
-# (the fourth image, the one after the last labeled). At the next start the
-# drive holds the fourth image, so G and C write the stored number onto it.
-# Q keeps both as they were; a LASTVOL.NUM that no longer goes with the
-# position starts at the first image.
+# At start a stack drive holds the first image, in order, that is not
+# already labeled: the disks and the record decide, not a saved position.
+# Two folders on one counter: X's first two images labeled in the screens,
+# then Y's in a batch; back at X the drive holds x3, and G then C write the
+# stored number onto it, not over x1. An image taken away, one added in
+# front, the folder renamed: the start still finds the first unlabeled one
+# (--drives shows what a start puts in). C onto a disk labeled already is
+# written as asked, and the record says what it went over.
 source "$(dirname "$0")/stack_lib.sh" "$1"
 
-e2e_stack stack disk1.img disk2.img disk3.img disk4.img disk5.img
+e2e_stack x x1.img x2.img x3.img x4.img
+e2e_stack y y1.img y2.img
 printf '\x0b\x0000000000001' > "$WORK/LASTVOL.NUM"
-e2e_start "$VOLSTAMP" -a "$WORK/stack"
+e2e_start "$VOLSTAMP" -a "$WORK/x"
 e2e_wait_for "MAIN MENU" 10
+e2e_wait_title "volstamp: A: x1.img (1 of 4)"
 e2e_choose_drive A
 e2e_keys S
-for n in 1 2 3; do
+for n in 1 2; do
   e2e_wait_for "Continuing Label Sequence With 0000000000$n"
   e2e_keys C
 done
-e2e_wait_for "Continuing Label Sequence With 00000000004"
+e2e_wait_for "Continuing Label Sequence With 00000000003"
 e2e_keys Q
 e2e_wait_for "TERMINATE PROGRAM ?"
 e2e_keys S
 e2e_wait_for "Northfield Office Systems Group"
-[[ "$(e2e_status)" == 0 ]] || fail "exit status"
-[[ "$(e2e_stored_number)" == '\v\000000000004' ]] || fail "LASTVOL.NUM: $(e2e_stored_number)"
-grep -qx "number 00000000004" "$WORK/LASTVOL.POS" || fail "LASTVOL.POS: $(cat "$WORK/LASTVOL.POS")"
 e2e_stop
+[[ ! -e "$WORK/LASTVOL.POS" ]] || fail "a position file was saved"
 
-# The next start: G, then C, labels the fourth image with the stored number.
-e2e_start "$VOLSTAMP" -a "$WORK/stack"
+(cd "$WORK" && "$VOLSTAMP" --batch -a "$WORK/y" >"$WORK/out" 2>&1) || fail "batch on y: $(cat "$WORK/out")"
+e2e_expect_labels y y1.img 00000000003 y2.img 00000000004
+
+e2e_start "$VOLSTAMP" -a "$WORK/x"
 e2e_wait_for "MAIN MENU" 10
-e2e_wait_title "volstamp: A: disk4.img (4 of 5)"
+e2e_wait_title "volstamp: A: x3.img (3 of 4)"
 e2e_choose_drive A
 e2e_keys G
 e2e_wait_for "Do You Want To Continue Labeling With This Number?"
 e2e_keys C
-e2e_wait_for "Continuing Label Sequence With 00000000004"
-e2e_keys C
 e2e_wait_for "Continuing Label Sequence With 00000000005"
-e2e_wait_title "volstamp: A: disk5.img (5 of 5)"
-e2e_expect_labels stack disk3.img 00000000003 disk4.img 00000000004 disk5.img ""
-cp "$WORK/LASTVOL.POS" "$WORK/saved.pos"
+e2e_keys C
+e2e_wait_for "Continuing Label Sequence With 00000000006"
+e2e_wait_title "volstamp: A: x4.img (4 of 4)"
+e2e_expect_labels x x1.img 00000000001 x2.img 00000000002 x3.img 00000000005 x4.img ""
+# Shift+F4 puts x3 back; C writes over its label, as asked, and the record
+# says over what (LABEL.COM's line saying it is gone with the next label).
+e2e_keys S-F4
+e2e_wait_title "volstamp: A: x3.img (3 of 4)"
+e2e_keys C
+e2e_wait_for "Continuing Label Sequence With 00000000007"
 e2e_keys Q
 e2e_wait_for "TERMINATE PROGRAM ?"
-e2e_keys Q
+e2e_keys S
 e2e_wait_for "Northfield Office Systems Group"
-cmp -s "$WORK/LASTVOL.POS" "$WORK/saved.pos" || fail "Q changed LASTVOL.POS"
-[[ "$(e2e_stored_number)" == '\v\000000000004' ]] || fail "Q changed LASTVOL.NUM: $(e2e_stored_number)"
 e2e_stop
+e2e_expect_labels x x3.img 00000000006
+grep -q '"00000000005","00000000006","ok (over 00000000005 labeled ' "$WORK/VOLSTAMP.CSV" ||
+  fail "the record does not say what was written over: $(tail -1 "$WORK/VOLSTAMP.CSV")"
 
-# LASTVOL.NUM put back by hand: the position is another number's.
-printf '\x0b\x0000000000009' > "$WORK/LASTVOL.NUM"
-e2e_start "$VOLSTAMP" --drives -a "$WORK/stack"
-e2e_wait_for "in the drive: disk1.img, 1 of 5"
+starts_with() {
+  e2e_start "$VOLSTAMP" --drives -a "$1"
+  e2e_wait_for "$2"
+  e2e_stop
+}
+starts_with "$WORK/x" "in the drive: x4.img, 4 of 4"
+rm "$WORK/x/x4.img"
+starts_with "$WORK/x" "in the drive: nothing, all 3 done"
+e2e_stack x x0.img
+starts_with "$WORK/x" "in the drive: x0.img, 1 of 4"
+mv "$WORK/x" "$WORK/renamed"
+mlabel -i "$WORK/renamed/x0.img" ::00000000007 || fail "mlabel"
+starts_with "$WORK/renamed" "in the drive: x0.img, 1 of 4"  # labeled by another program: not in the record
 echo "stack resume: ok"
