@@ -34,7 +34,7 @@ def run(build, ws, sizes, rounds, report):
         failures = 0
         for r in range(rounds):
             first = 1 + r * images
-            for name in ("LASTVOL.POS", "VOLSTAMP.CSV"):
+            for name in ("VOLSTAMP.CSV",):
                 if os.path.exists(os.path.join(home, name)):
                     os.remove(os.path.join(home, name))
             stored_number(home, first)

@@ -2,7 +2,8 @@
 loop of `fatlabel IMG L && sync -f IMG` over a copy of the same folder: each
 line spawned once behind GNU time (its elapsed time and peak memory), in an
 order that alternates every round, each round with new labels. Besides:
-the stack read of a folder of that size (bench_stack_read), and the peak
+the stack read of a folder of that size (bench_stack_read), what a start
+costs that reads every image against the record (bench_stack_marks), and the peak
 memory of a batch over a tenth of the images, to show that it stays flat.
 
 The images are 160 KB FAT12 floppies made by mkfs.fat, copied sparse (only
@@ -70,6 +71,14 @@ def stack_read(build, ws, images):
     return (float(found.group(1)), float(found.group(2))) if found else (None, None)
 
 
+def stack_marks(build, folder, record):
+    """(median, max) ms of a start's reading of every image against the record, warm cache."""
+    out = subprocess.run([os.path.join(build.dir, "bench", "bench_stack_marks"), folder, record, "10"],
+                         capture_output=True, text=True).stdout
+    found = re.search(r"start-up in all\s+median\s+([\d.]+) ms\s+max\s+([\d.]+) ms", out)
+    return (float(found.group(1)), float(found.group(2))) if found else None
+
+
 def run(build, ws, images, rounds, report):
     template = ws.path("template.img")
     subprocess.run(["mkfs.fat", "-C", template, str(IMAGE_KB)], check=True, stdout=subprocess.DEVNULL)
@@ -87,8 +96,9 @@ def run(build, ws, images, rounds, report):
     peaks, failures = {}, {"batch": 0, "loop": 0}
     for r in range(rounds):
         first = 1 + r * images
-        # Each round from the first image, with new numbers.
-        for name in ("LASTVOL.POS", "VOLSTAMP.CSV"):
+        # Each round from the first image, with new numbers: without the
+        # record no image is known to be labeled.
+        for name in ("VOLSTAMP.CSV",):
             if os.path.exists(os.path.join(home, name)):
                 os.remove(os.path.join(home, name))
         stored_number(home, first)
@@ -108,14 +118,14 @@ def run(build, ws, images, rounds, report):
     with open(os.path.join(home, "VOLSTAMP.CSV")) as f:
         record_lines = sum(1 for _ in f) - 1
     # A rerun that finds every image labeled: the start, the folder's
-    # stack read, the lock and the two small files, nothing written.
+    # stack read, every image's serial and label held against the record,
+    # the lock and LASTVOL.NUM, nothing written.
     reruns = [timed([build.volstamp, "--batch", "-a", ours], env, home) for _ in range(5)]
     rerun_ms = median([seconds for seconds, _, _ in reruns]) * 1000
     rerun_ok = all(status == 0 for _, status, _ in reruns)
+    marks = stack_marks(build, ours, os.path.join(home, "VOLSTAMP.CSV"))
     # Memory over a tenth of the images, for the same batch.
     stored_number(home, 1)
-    for name in ("LASTVOL.POS",):
-        os.remove(os.path.join(home, name))
     _, small_status, small_peak = timed([build.volstamp, "--batch", "-a", small], env, home)
     read_median, read_max = stack_read(build, ws, images)
 
@@ -138,9 +148,11 @@ def run(build, ws, images, rounds, report):
     if read_median is not None:
         report.row(f"stack read of {images} images (bench_stack_read)", f"{read_median:.2f} ms (max {read_max:.2f})",
                    "", "", "", "goal < 50 ms")
+    if marks is not None:
+        report.row(f"start-up: {images} images' serials and labels held against the record (bench_stack_marks)",
+                   f"{marks[0]:.1f} ms (max {marks[1]:.1f})", "", "", "", "goal < 1000 ms")
     report.note("each line spawned once a round behind GNU time, the file system synced (untimed) before each; "
-                "the batch saves LASTVOL.POS and LASTVOL.NUM and appends a record line after every image, "
-                "each made durable")
+                "the batch appends a record line and saves LASTVOL.NUM after every image, each made durable")
     shutil.rmtree(ours, ignore_errors=True)
     shutil.rmtree(peers, ignore_errors=True)
     shutil.rmtree(small, ignore_errors=True)

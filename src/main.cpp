@@ -22,6 +22,7 @@
 #include "platform/disks/floppy_detection.h"
 #include "platform/disks/stack_status.h"
 #include "platform/files/posix_host_files.h"
+#include "platform/files/record_index.h"
 #include "platform/files/standard_descriptors.h"
 #include "platform/files/working_directory.h"
 #include "platform/commands/disk_changing_shell.h"
@@ -35,11 +36,29 @@
 
 namespace {
 
+// The record of labels written as a start reads it, to put the first image
+// not labeled yet into each stack drive; nullopt (with a message) when it
+// cannot be read, so that nobody labels over what it would have told.
+std::optional<vs::RecordReading> recordForStart() {
+  vs::RecordReading record = vs::FileRecordReader().read();
+  if (record.state != vs::RecordReading::State::Unreadable) return record;
+  std::cerr << "volstamp: " << vs::printable(record.path) << ": " << record.why.why
+            << "; without the record of labels written the images of a stack labeled already cannot be told from "
+               "the others. Make it readable, name another with VOLSTAMP_RECORD, or set VOLSTAMP_RECORD= to start "
+               "without that memory.\n";
+  return std::nullopt;
+}
+
 // --drives: what drives A and B stand for, and the floppy drives found. A
 // stack drive shows the image a start here would put in it.
 int showDrives(vs::DriveMap& drives) {
   using namespace vs;
-  DriveMapChanger(drives, stored_number::kFileName).loadPositions();
+  DriveMapChanger changer(drives);
+  if (!changer.stackDrives().empty()) {
+    const auto record = recordForStart();
+    if (!record) return 1;
+    changer.startAtFirstUnlabeled(*record);
+  }
   const auto stackOf = [](const MappedDrive& drive) -> std::optional<StackInDrive> {
     if (!drive.holdsStack()) return std::nullopt;
     return StackInDrive{&drive.stack->images, drive.stack->position};
@@ -49,15 +68,6 @@ int showDrives(vs::DriveMap& drives) {
             << "\n"
             << bundledCommandsReport(locateBundledCommands(), std::getenv("COMSPEC"));
   return 0;
-}
-
-// A refused save of the stack positions stops nothing; after the screens
-// a line says what the next start will do instead.
-void notePositionRefusal(const vs::StackDriveChanger& changer) {
-  const vs::FileOutcome& refusal = changer.lastRefusal();
-  if (refusal.ok()) return;
-  std::cerr << "volstamp: " << vs::kPositionFileName << ": " << refusal.why
-            << "; the next start puts the first image of each stack in its drive.\n";
 }
 
 int run(vs::DriveMap& mapped) {
@@ -78,9 +88,13 @@ int run(vs::DriveMap& mapped) {
   const BundledCommands commands = locateBundledCommands();
   const bool comspecGiven = std::getenv("COMSPEC") != nullptr;
   ensureComspec(commands);
-  // Each stack drive holds the image saved with the stored number.
-  DriveMapChanger changer(mapped, stored_number::kFileName);
-  changer.loadPositions();
+  // Each stack drive holds its first image not labeled yet.
+  DriveMapChanger changer(mapped);
+  if (!changer.stackDrives().empty()) {
+    const auto record = recordForStart();
+    if (!record) return 1;
+    changer.startAtFirstUnlabeled(*record);
+  }
 
   TerminalSession session;
   session.open();
@@ -113,7 +127,6 @@ int run(vs::DriveMap& mapped) {
   files.removeTemporaryFiles();
   display.finish();
   session.restore();
-  notePositionRefusal(changer);
   if (const auto& unstarted = shell.unstarted())
     std::cerr << interpreterFailureMessage(unstarted->path, unstarted->error, commands, comspecGiven);
   return status;

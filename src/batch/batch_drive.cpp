@@ -43,10 +43,6 @@ std::optional<DriveMapProblem> BatchDrive::of(MappedDrive& drive, BatchDrive& ou
 
 std::size_t BatchDrive::count() const { return drive_->holdsStack() ? drive_->stack->images.size() : 1; }
 
-std::size_t BatchDrive::start() const {
-  return drive_->holdsStack() ? drive_->stack->position.index() : 0;
-}
-
 void BatchDrive::putIn(std::size_t index) {
   if (drive_->holdsStack()) drive_->stack->position = StackPosition::at(count(), index);
 }
@@ -57,6 +53,10 @@ std::string_view BatchDrive::name(std::size_t index) const {
 
 std::string BatchDrive::leftOut() const {
   return drive_->holdsStack() ? leftOutText(drive_->stack->images.skipped()) : std::string();
+}
+
+std::optional<DiskMarks> BatchDrive::marks(std::size_t index) const {
+  return readImageMarks(drive_->holdsStack() ? drive_->stack->images.path(index) : *drive_->path);
 }
 
 std::string BatchDrive::where() const {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "batch/batch_drive.h"
 #include "batch/batch_number.h"
@@ -17,12 +19,12 @@
 #include "cli/standard_output.h"
 #include "labeling/stored_number_file.h"
 #include "platform/commands/label_disk.h"
-#include "platform/disks/disk_changer.h"
 #include "platform/disks/drive_report.h"
 #include "platform/disks/fat_volume.h"
 #include "platform/error_trap.h"
 #include "platform/files/counter_lock.h"
 #include "platform/files/label_record.h"
+#include "platform/files/record_index.h"
 #include "platform/files/working_directory.h"
 #include "platform/label_sequence.h"
 #include "platform/terminal/signals.h"
@@ -33,6 +35,15 @@ namespace {
 
 constexpr const char* kNumberFile = stored_number::kFileName;
 
+// The record could not be read: without it the images already labeled
+// cannot be told from the others.
+std::string unreadableRecord(const RecordReading& record) {
+  return printable(record.path) + ": " + record.why.why +
+         "; nothing labeled: without the record of labels written the images labeled already cannot be told "
+         "from the others (make it readable, name another with VOLSTAMP_RECORD, or set VOLSTAMP_RECORD= to "
+         "label every image again)";
+}
+
 class Batch {
  public:
   Batch(DriveMap& drives, std::optional<unsigned> count)
@@ -40,13 +51,17 @@ class Batch {
         count_(count),
         directory_(workingDirectory()),
         number_(directory_),
-        changer_(drives, kNumberFile),
         output_(STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1, batchTerminalWidth(STDOUT_FILENO)) {}
 
   int run();
 
  private:
   int prepare();
+  // Reads every image's marks: which are already labeled, and the labels
+  // they carry. The count of those left to label.
+  std::size_t scan();
+  // The next label of the sequence that no image of the stack carries.
+  bool advance();
   // Labels image `index`; false when the batch must stop (a save refused).
   bool labelImage(std::size_t index);
   int summary(int stopSignal, bool imagesLeft);
@@ -57,56 +72,102 @@ class Batch {
   BatchDrive drive_;
   std::string directory_;
   StoredNumberRecord number_;
-  DriveMapChanger changer_;
   BatchOutput output_;
   Text stored_;
   std::optional<LabelSequence> sequence_;
   Text next_;  // the label the next image gets
+  RecordReading memory_;
+  // Per image: the label it carries when it is already labeled, else "".
+  std::vector<Text> labeledAs_;
+  // Labels that images of this stack carry, written ok by a run: never
+  // given to another image.
+  std::unordered_set<Text> carried_;
   std::optional<FileLabelRecord> record_;
   bool recordRefusalSaid_ = false;
-  std::size_t labeled_ = 0, failed_ = 0, damaged_ = 0, handled_ = 0;
+  std::size_t labeled_ = 0, failed_ = 0, damaged_ = 0, passed_ = 0;
   Text firstWritten_, lastWritten_;
   std::string lastImage_;
 };
 
+std::size_t Batch::scan() {
+  const std::size_t count = drive_.count();
+  labeledAs_.assign(count, Text());
+  std::size_t left = 0;
+  for (std::size_t index = 0; index < count; ++index) {
+    const std::optional<DiskMarks> marks = drive_.marks(index);
+    if (marks && judgeDisk(memory_, *marks, DiskChooser::Program).passBy) {
+      labeledAs_[index] = marks->label;
+      carried_.insert(marks->label);
+    } else {
+      ++left;
+    }
+  }
+  return left;
+}
+
+// The counter has 65536 values, and past the wrap some labels come twice
+// (00000-----1 for -1 and for 1): a bound that no stack reaches unless
+// every label is taken.
+bool Batch::advance() {
+  for (std::size_t tries = 0; tries < 4 * 65536; ++tries) {
+    next_ = sequence_->next();
+    if (!carried_.contains(next_)) return true;
+  }
+  return false;
+}
+
 int Batch::prepare() {
   int loadError = 0;
   if (const auto status = loadBatchNumber(number_, stored_, loadError)) return *status;
-  // The image the program would put in at start: the one after the last
-  // labeled, when LASTVOL.POS goes with the number.
-  changer_.loadPositions();
-  sequence_.emplace(stored_);
-  next_ = sequence_->next();
-  const std::size_t start = drive_.start(), count = drive_.count();
-  if (start >= count) {
-    output_.say("volstamp: drive A: all " + std::to_string(count) + " images " + drive_.where() +
-                " are labeled (" + kPositionFileName + " is past the last one); nothing to do\n");
-    return 0;
-  }
-  if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
-  if (const FileOutcome saved = changer_.savePositions(stored_); !saved.ok()) {
-    batchComplaint(std::string(kPositionFileName) + ": " + saved.why + "; nothing labeled");
+  memory_ = FileRecordReader().read();
+  if (memory_.state == RecordReading::State::Unreadable) {
+    batchComplaint(unreadableRecord(memory_));
     return 1;
   }
-  if (const auto path = labelRecordPath()) record_.emplace(*path);
-  output_.say("volstamp: drive A: " +
-              (count == 1 ? drive_.where()
-                          : "images " + std::to_string(start + 1) + " to " + std::to_string(count) + " of " +
-                                std::to_string(count) + " " + drive_.where()) +
-              "; first label " + printable(next_) + " (" + kNumberFile + ")\n");
-  if (const std::string left = drive_.leftOut(); !left.empty()) output_.say("volstamp: left out: " + left + "\n");
+  const std::size_t count = drive_.count();
+  const std::size_t left = scan();
+  if (left == 0) {
+    output_.say("volstamp: drive A: " +
+                (drive_.holdsStack() ? "all " + std::to_string(count) + " images " + drive_.where() + " are"
+                                     : drive_.where() + " is") +
+                " already labeled; nothing to do\n");
+    return 0;
+  }
+  if (memory_.state == RecordReading::State::Off)
+    batchComplaint("the record of labels written is off (VOLSTAMP_RECORD is set empty): no image is known to be "
+                   "labeled, so every image is labeled");
+  sequence_.emplace(stored_);
+  if (!advance()) {
+    batchComplaint("every label the counter gives is on an image of this stack already; nothing labeled");
+    return 1;
+  }
+  if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
+  if (memory_.path.size() > 0) record_.emplace(memory_.path);
+  std::string opening = "volstamp: drive A: ";
+  if (drive_.holdsStack()) {
+    opening += std::to_string(count) + " images " + drive_.where();
+    if (left < count) opening += ", " + std::to_string(count - left) + " already labeled";
+  } else {
+    opening += drive_.where();
+  }
+  output_.say(opening + "; first label " + printable(next_) + " (" + kNumberFile + ")\n");
+  if (const std::string leftOut = drive_.leftOut(); !leftOut.empty())
+    output_.say("volstamp: left out: " + leftOut + "\n");
   return -1;
 }
 
-// The order makes every stop safe. The label is on the disk (flushed)
-// before anything says it is; then the record line; then LASTVOL.POS
-// (replaced whole, made durable) names the next image with the next
-// number; then LASTVOL.NUM holds that number (written in place, flushed).
-// A stop before LASTVOL.POS leaves both files as they were: the rerun
-// writes the same label onto the same image again. A stop between the
-// two leaves LASTVOL.POS one label ahead of LASTVOL.NUM: the rerun puts
-// the image before the saved one back in, which again gets the stored
-// number, its own. So no number is skipped and none is used twice.
+// One image, in this order, so that a stop anywhere leaves a rerun that
+// writes the same labels onto the same images as the run would have:
+//   1. the label is written and flushed (labelDisk);
+//   2. the record line is appended and flushed (labelDisk);
+//   3. LASTVOL.NUM is saved with the next number.
+// Stopped before 2, the image is not known to be labeled: the rerun writes
+// the same number onto it again (LASTVOL.NUM still holds it). Stopped
+// between 2 and 3, the image is already labeled and passed by, and its
+// label, which LASTVOL.NUM still holds, is carried by an image of the stack:
+// the rerun passes over it to the next number. Past 3 nothing is left to
+// redo. A failed image gets no record line that is ok, so a rerun tries
+// it again. No number is used twice, and none is skipped but a carried one.
 bool Batch::labelImage(std::size_t index) {
   drive_.putIn(index);
   exportDrives(drives_);
@@ -119,8 +180,8 @@ bool Batch::labelImage(std::size_t index) {
              "; the labels go on without it");
     recordRefusalSaid_ = true;
   }
-  ++handled_;
   lastImage_ = printable(drive_.name(index));
+  bool more = true;
   if (outcome.written()) {
     ++labeled_;
     if (firstWritten_.empty()) firstWritten_ = label;
@@ -132,37 +193,35 @@ bool Batch::labelImage(std::size_t index) {
   // A failed image keeps its number for the next one, unless bytes of it
   // may be on this disk: then the next image gets the next number, so
   // that no two disks can ever carry one label.
-  if (outcome.numberUsed()) next_ = sequence_->next();
+  if (outcome.numberUsed()) {
+    carried_.insert(label);
+    more = advance();
+  }
   drive_.putIn(index + 1);
   exportDrives(drives_);
-  if (const FileOutcome saved = changer_.savePositions(next_); !saved.ok()) {
+  const auto stop = [&](const std::string& why) {
     output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
                   outcome.left);
     output_.finish();
-    batchComplaint(std::string(kPositionFileName) + ": " + saved.why + "; stopped: the next run labels " + lastImage_ +
-             " again");
+    batchComplaint(why);
     return false;
-  }
-  if (const int e = number_.store(next_)) {
-    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
-                  outcome.left);
-    output_.finish();
-    batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
-             lastImage_ + " again");
-    return false;
-  }
+  };
+  if (const int e = number_.store(next_))
+    return stop(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
+                lastImage_ + (outcome.written() ? " again" : ""));
   output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
-                  outcome.left);
+                outcome.left);
+  if (!more) return stop("every label the counter gives is on an image of this stack already; stopped");
   return true;
 }
 
 int Batch::summary(int stopSignal, bool imagesLeft) {
   output_.finish();
-  std::string line = "volstamp: " + std::to_string(labeled_) + " of " + std::to_string(handled_) + " labeled";
+  std::string line = "volstamp: " + std::to_string(labeled_) + " labeled";
   if (labeled_ > 0)
     line += labeled_ == 1 ? " (" + printable(firstWritten_) + ")"
                           : " (" + printable(firstWritten_) + " to " + printable(lastWritten_) + ")";
-  if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
+  line += ", " + std::to_string(passed_) + " already labeled, " + std::to_string(failed_) + " failed";
   if (damaged_ > 0) line += " (" + std::to_string(damaged_) + " damaged)";
   line += "; " + std::string(kNumberFile) + " holds " + printable(next_);
   if (stopSignal != 0) line += "; stopped by " + batchSignalName(stopSignal) + " after " + lastImage_;
@@ -195,9 +254,17 @@ int Batch::run() {
   // flushed.
   signals::install();
   if (const int status = prepare(); status >= 0) return outputLost(false) ? 1 : status;
-  for (std::size_t index = drive_.start(); index < drive_.count(); ++index) {
+  // Every image in order: one already labeled is passed by, each other
+  // one labeled with the next number.
+  for (std::size_t index = 0; index < drive_.count(); ++index) {
     if (outputLost(true)) return 1;
-    if (!labelImage(index)) return 1;
+    if (!labeledAs_[index].empty()) {
+      ++passed_;
+      lastImage_ = printable(drive_.name(index));
+      output_.passed(index + 1, drive_.count(), drive_.name(index), labeledAs_[index]);
+    } else if (!labelImage(index)) {
+      return 1;
+    }
     int stop = signals::pendingEnd();
     if (stop == 0 && output_.broken()) stop = SIGPIPE;
     if (stop != 0) return summary(stop, index + 1 < drive_.count());

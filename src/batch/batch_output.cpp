@@ -30,6 +30,10 @@ std::string batchImageLine(std::string_view name, const Text& label, bool writte
   return printable(name) + " " + printable(label) + " " + verdict + "\n";
 }
 
+std::string batchPassedLine(std::string_view name, const Text& label) {
+  return printable(name) + " already labeled " + printable(label) + "\n";
+}
+
 std::string batchProgressLine(std::size_t number, std::size_t count, std::string_view name, const Text& label,
                               double imagesPerSecond, std::size_t width) {
   const std::string where = std::to_string(number) + " of " + std::to_string(count) + "  ";
@@ -86,6 +90,19 @@ void BatchOutput::image(std::size_t number, std::size_t count, std::string_view 
     return;
   }
   if (!written) say(batchImageLine(name, label, written, result, left));
+  drawProgress(number, count, name, label);
+}
+
+void BatchOutput::passed(std::size_t number, std::size_t count, std::string_view name, const Text& label) {
+  ++handled_;
+  if (!terminal_) {
+    put(batchPassedLine(name, label));
+    return;
+  }
+  drawProgress(number, count, name, label);
+}
+
+void BatchOutput::drawProgress(std::size_t number, std::size_t count, std::string_view name, const Text& label) {
   const double now = clock_();
   if (progressShown_ && number < count && now - lastDrawn_ < kRedrawSeconds) return;
   const double elapsed = now - started_;

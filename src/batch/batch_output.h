@@ -11,6 +11,7 @@
 //   disk38.img 00000000038 failed: write-protected or in use
 //   disk39.img 00000000038 failed, left as it was: input/output error
 //   disk40.img 00000000038 damaged: input/output error
+//   disk41.img already labeled 00000000012
 //
 // (a write that failed once it had begun: put back as it was, which keeps
 // the number for the next image, or not, which uses it up)
@@ -32,6 +33,8 @@ namespace vs {
 // record has it, `left` what a failed write left.
 std::string batchImageLine(std::string_view name, const Text& label, bool written, const std::string& result,
                            DiskLeft left = DiskLeft::Untouched);
+// The plain line of an image passed by, line feed included.
+std::string batchPassedLine(std::string_view name, const Text& label);
 // The progress line, at most `width` bytes (a long name loses its front).
 std::string batchProgressLine(std::size_t number, std::size_t count, std::string_view name, const Text& label,
                               double imagesPerSecond, std::size_t width);
@@ -52,6 +55,8 @@ class BatchOutput {
   // On a terminal, `text` as the progress line (its end cut to fit);
   // elsewhere a line of its own.
   void progress(const std::string& text);
+  // One image passed by: it carries `label`, written by an earlier run.
+  void passed(std::size_t number, std::size_t count, std::string_view name, const Text& label);
   // Ends the progress line, if one is shown.
   void finish();
   // Takes the progress line away (for a line on another output to the
@@ -64,6 +69,7 @@ class BatchOutput {
 
  private:
   void put(const std::string& bytes);
+  void drawProgress(std::size_t number, std::size_t count, std::string_view name, const Text& label);
 
   int fd_;
   bool terminal_;

@@ -35,9 +35,6 @@ const Flow& terminateDialogFlow() {
           Do("open the stored number file", [](App& a) { stored_number::open(a); }),
           Do("store the next label", [](App& a) { stored_number::store(a, a.currentLabel); }),
           Do("close the stored number file", [](App& a) { stored_number::close(a); }),
-          // Never fails: a position that is not saved only means that the
-          // next start begins at the first images (a note says so at exit).
-          Do("save the stack positions with the number", [](App& a) { a.changer.savePositions(a.currentLabel); }),
 
           Do("clear the screen", [](App& a) { a.console.clearScreen(); }),
           Do("write the farewell line", [](App& a) { a.console.printLine(farewellLine()); }),

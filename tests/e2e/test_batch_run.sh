@@ -17,11 +17,11 @@ old=$(mlabel -s -i "$WORK/stack/disk7.img" :: | sed 's/^ Volume label is //; s/ 
 
 batch_run -a "$WORK/stack"
 batch_expect_status 0
-[[ $(sed -n 1p "$WORK/out") == "volstamp: drive A: images 1 to 200 of 200 in $WORK/stack; first label 00000000001 (LASTVOL.NUM)" ]] ||
+[[ $(sed -n 1p "$WORK/out") == "volstamp: drive A: 200 images in $WORK/stack; first label 00000000001 (LASTVOL.NUM)" ]] ||
   fail "first line: $(sed -n 1p "$WORK/out")"
 [[ $(sed -n 2p "$WORK/out") == "disk1.img 00000000001 ok" ]] || fail "line of disk1: $(sed -n 2p "$WORK/out")"
 [[ $(sed -n 201p "$WORK/out") == "disk200.img 00000000200 ok" ]] || fail "line of disk200: $(sed -n 201p "$WORK/out")"
-[[ $(sed -n 202p "$WORK/out") == "volstamp: 200 of 200 labeled (00000000001 to 00000000200); LASTVOL.NUM holds 00000000201" ]] ||
+[[ $(sed -n 202p "$WORK/out") == "volstamp: 200 labeled (00000000001 to 00000000200), 0 already labeled, 0 failed; LASTVOL.NUM holds 00000000201" ]] ||
   fail "last line: $(tail -1 "$WORK/out")"
 [[ ! -s "$WORK/err" ]] || fail "standard error: $(cat "$WORK/err")"
 e2e_expect_stored 00000000201
@@ -46,7 +46,7 @@ field=${field#\"\'} field=${field%\"} field=${field//\"\"/\"}
 cp "$WORK/VOLSTAMP.CSV" "$WORK/record.before"
 batch_run -a "$WORK/stack"
 batch_expect_status 0
-[[ $(cat "$WORK/out") == "volstamp: drive A: all 200 images in $WORK/stack are labeled (LASTVOL.POS is past the last one); nothing to do" ]] ||
+[[ $(cat "$WORK/out") == "volstamp: drive A: all 200 images in $WORK/stack are already labeled; nothing to do" ]] ||
   fail "rerun: $(cat "$WORK/out")"
 cmp -s "$WORK/VOLSTAMP.CSV" "$WORK/record.before" || fail "the rerun changed the record"
 e2e_expect_stored 00000000201

@@ -8,7 +8,7 @@
 # once), then one after each image.
 source "$(dirname "$0")/batch_lib.sh" "$1"
 
-command -v strace >/dev/null || { echo "batch stop between saves: skipped (strace is not installed)"; exit 77; }
+e2e_need_strace
 
 # stop_after FOLDER N START: six images in FOLDER, LASTVOL.NUM holding
 # START, the batch killed when it saves the number after image N.
@@ -20,8 +20,9 @@ stop_after() {
     mkfs.fat -C -i "$(printf '3%02X%05X' "$n" "$i")" "$folder/disk$i.img" 160 >/dev/null || fail "mkfs.fat"
   done
   printf '\x0b\x00%s' "$start" >"$WORK/LASTVOL.NUM"
-  (cd "$WORK" && exec strace -f -o /dev/null -P "$WORK/LASTVOL.NUM" -e trace=openat \
-    -e inject=openat:signal=KILL:when=$((3 + n)) "$VOLSTAMP" --batch -a "$folder" >"$WORK/out" 2>"$WORK/err" </dev/null) ||
+  # (The braces keep the shell's own "Killed" off the test's output.)
+  { (cd "$WORK" && exec strace -f -o /dev/null -P "$WORK/LASTVOL.NUM" -e trace=openat \
+    -e inject=openat:signal=KILL:when=$((3 + n)) "$VOLSTAMP" --batch -a "$folder" >"$WORK/out" 2>"$WORK/err" </dev/null); } 2>/dev/null ||
     status=$?
   [[ $status == 137 ]] || fail "$1: the batch was not killed (status $status): $(cat "$WORK/out" "$WORK/err")"
   # The stop is where it was meant to be: N ok lines, the number not saved.

@@ -41,15 +41,15 @@ BATCH_STATUS=0
 (cd "$WORK" && ulimit -f 2048 && exec "$VOLSTAMP" --batch -a "$WORK/stack" >"$WORK/out" 2>"$WORK/err" </dev/null) ||
   BATCH_STATUS=$?
 batch_expect_status 0
-grep -q "3 of 3 labeled (00000000001 to 00000000003)" "$WORK/out" || fail "batch output: $(cat "$WORK/out")"
+grep -q "3 labeled (00000000001 to 00000000003), 0 already labeled, 0 failed" "$WORK/out" || fail "batch output: $(cat "$WORK/out")"
 [[ $(grep -c "record not written: .*VOLSTAMP.CSV: .*ulimit -f" "$WORK/err") == 1 ]] ||
   fail "the record's refusal, once, naming the limit: $(cat "$WORK/err")"
 for i in 1 2 3; do e2e_expect_label "$WORK/stack/disk$i.img" "$(label_number "$i")"; done
 e2e_expect_stored 00000000004
-echo "batch, record past the limit: 3 of 3 labeled, the record's refusal said once"
+echo "batch, record past the limit: 3 labeled, the record's refusal said once"
 
 # A batch with limit 0: LASTVOL.NUM cannot be saved.
-rm -f "$WORK/LASTVOL.NUM" "$WORK/LASTVOL.POS" "$WORK/VOLSTAMP.CSV"
+rm -f "$WORK/LASTVOL.NUM" "$WORK/VOLSTAMP.CSV"
 rm -rf "$WORK/stack" && batch_images stack 2
 # Its output goes through a pipe, which the limit does not reach.
 BATCH_STATUS=0

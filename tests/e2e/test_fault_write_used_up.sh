@@ -70,7 +70,7 @@ done
 # A batch: the image left as it was keeps its number for the next; the
 # damaged one uses its number up.
 for fault in second-write every-write-from-the-second; do
-  rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV" "$WORK/LASTVOL.POS"
+  rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV"
   batch_images stack 4
   cp "$WORK/stack/disk2.img" "$WORK/disk2.before"
   printf '\x0b\x0000000000010' >"$WORK/LASTVOL.NUM"
@@ -105,7 +105,7 @@ done
 
 # LASTVOL.NUM that cannot be read: an I/O error, a refused open. The
 # batch stops before its first image with status 1 and changes nothing.
-rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV" "$WORK/LASTVOL.POS"
+rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV"
 batch_images stack 2
 cp -r "$WORK/stack" "$WORK/stack.before"
 for fault in "pread64:error=EIO:when=1" "openat:error=EACCES:when=2"; do

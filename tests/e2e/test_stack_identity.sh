@@ -98,7 +98,7 @@ fi
 SWAPPER=$!
 labeled=0 refused=0
 for ((try = 0; try < 300; try++)); do
-  rm -f "$WORK/LASTVOL.NUM" "$WORK/LASTVOL.POS"
+  rm -f "$WORK/LASTVOL.NUM"
   (cd "$WORK" && VOLSTAMP_RECORD= "$VOLSTAMP" --batch -a "$WORK/swap" >"$WORK/out" 2>&1 </dev/null) || true
   if grep -q ' ok$' "$WORK/out"; then labeled=$((labeled + 1)); else refused=$((refused + 1)); fi
 done

@@ -48,7 +48,6 @@ e2e_keys Q
 e2e_wait_for "Northfield Office Systems Group"
 [[ "$(e2e_status)" == 0 ]] || fail "exit status"
 e2e_expect_labels stack disk1.img 00000000001 disk2.img 00000000002 disk3.img 00000000003 disk10.img 00000000004
-[[ ! -e "$WORK/LASTVOL.POS" ]] || fail "Q saved the positions"
 # LABEL.COM kept the record: one line per write tried, the number the
 # empty drive did not get included.
 diff <(printf '%s\n' "$WORK/stack/disk1.img 00000000001 ok" "$WORK/stack/disk2.img 00000000002 ok" \

@@ -1,7 +1,7 @@
 // The disk changer beneath the flows: the label command's shell puts the
 // next image in after each label write, F4 and Shift+F4 change the image
-// from any wait without the flows seeing them, and the terminate dialog's
-// save keeps the position with the number.
+// from any wait without the flows seeing them, and labeling starts on the
+// first image not labeled yet.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 namespace vs::testing {
 namespace {
 
-const std::string kStored1 = std::string("\x0B\x00", 2) + "00000000001";
 
 class Changer : public ::testing::Test {
  protected:
@@ -129,34 +128,28 @@ TEST_F(Changer, ChangerKeysInDriveSelectionActOnTheDriveChosenBefore) {
   EXPECT_EQ(s.app().driveLetter, "A");
 }
 
-TEST_F(Changer, SaveKeepsThePositionWithTheNumberAndQuitKeepsBoth) {
-  s.prepareNormalStart(kStored1);
-  s.keyboard.script({"D", "A", "S", "C", "C", "Q", "S"});
+// The drive holds its first image not labeled yet when the flows start:
+// G and C write the stored number onto it, and the quit dialog's save keeps
+// the number alone (where the drive was is the disks' to say next time).
+TEST_F(Changer, LabelingStartsOnTheFirstImageNotLabeledAndTheSaveKeepsOnlyTheNumber) {
+  s.prepareNormalStart(std::string("\x0B\x00", 2) + "00000000003");
+  MemoryRecordReader record;
+  for (const auto& [serial, label] : std::vector<std::pair<std::uint32_t, Text>>{{1, "00000000001"}, {2, "00000000002"}}) {
+    LabelWrite w;
+    w.serial = serial;
+    w.labelWritten = label;
+    record.writes.push_back(w);
+  }
+  s.changer.marks = {{"disk1.img", {1, "00000000001"}}, {"disk2.img", {2, "00000000002"}}};
+  s.changer.startAtFirstUnlabeled(record.read());
+  std::vector<std::size_t> atEachCommand;
+  s.shell.effect = [&](const Text&) { atEachCommand.push_back(imageInA()); };
+  s.keyboard.script({"D", "A", "G", "C", "C", "Q", "S"});
   EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000003");
-  ASSERT_TRUE(s.changer.store.bytes);
-  EXPECT_NE(s.changer.store.bytes->find("number 00000000003\nA folder /floppies image 2 disk3.img\n"),
-            std::string::npos)
-      << *s.changer.store.bytes;
-
-  Scenario quit;
-  quit.changer.giveStack('A', {"disk1.img", "disk2.img", "disk3.img"});
-  quit.prepareNormalStart(kStored1);
-  quit.keyboard.script({"D", "A", "S", "C", "Q", "Q"});
-  EXPECT_EQ(quit.run(), 0);
-  EXPECT_EQ(quit.changer.store.saves, 0);
-  EXPECT_EQ(quit.file("LASTVOL.NUM"), kStored1);
-}
-
-TEST_F(Changer, ARefusedSaveStopsNothing) {
-  s.prepareNormalStart(kStored1);
-  s.changer.store.refusal = {13, "Permission denied"};
-  s.keyboard.script({"D", "A", "S", "C", "Q", "S"});
-  EXPECT_EQ(s.run(), 0);
-  EXPECT_EQ(s.changer.store.saves, 1);
-  EXPECT_FALSE(s.changer.lastRefusal().ok());
-  EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000002");
-  EXPECT_EQ(s.at(1, 6, 31), "Northfield Office Systems Group");
+  EXPECT_EQ(s.shell.commands, (std::vector<Text>{" LABEL.COM A:00000000003 exit"}));
+  EXPECT_EQ(atEachCommand, (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(s.changer.stackDrives()[0].empty());
+  EXPECT_EQ(s.file("LASTVOL.NUM"), std::string("\x0B\x00", 2) + "00000000004");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // "LABEL.COM A:00000000001 exit" writes 00000000001; it never prompts for a
 // label. Exit status 0 only when the label was written and flushed. Every
 // write it tries gets a line in the record of labels written (VOLSTAMP.CSV,
-// or what VOLSTAMP_RECORD names; none when that is empty).
+// or what VOLSTAMP_RECORD names; none when that is empty). A disk the record
+// shows labeled already is written as asked, and one line says over what:
+// "over 00000000001 (labeled 12:03)".
 
 #include <unistd.h>
 
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/error_trap.h"
 #include "platform/failure.h"
 #include "platform/files/label_record.h"
+#include "platform/files/record_index.h"
 #include "platform/files/standard_descriptors.h"
 
 using namespace vs;
@@ -78,8 +82,13 @@ int main(int argc, char** argv) {
   };
   std::optional<FileLabelRecord> record;
   if (const auto path = labelRecordPath()) record.emplace(*path);
-  const LabelDiskOutcome outcome =
-      labelDisk({drive, checked.label, LabelQuestions::AskOnTerminal, terminal, record ? &*record : nullptr});
+  FileRecordReader memory;
+  LabelDiskRequest write{drive, checked.label, LabelQuestions::AskOnTerminal, terminal, record ? &*record : nullptr};
+  write.memory = &memory;
+  const LabelDiskOutcome outcome = labelDisk(write);
+  // Written as asked; a disk labeled already may be one the user forgot to
+  // swap, so the line says what the label went over.
+  if (outcome.over) say(overNote(*outcome.over, std::time(nullptr)));
   // The label stands whatever became of its line in the record.
   if (!outcome.record.ok()) say("Record not written: " + printable(record->path()) + ": " + outcome.record.why);
   // A refusal that asks no question would be gone at once: the program

@@ -177,6 +177,14 @@ LabelDiskOutcome labelDisk(const LabelDiskRequest& request) {
   if (outcome.kind == LabelDiskOutcome::Kind::Written && outcome.verifiedFromCacheOnly)
     outcome.result = "ok (verified from the cache only)";
   outcome.device = write.device;
+  // Only a disk that had a label and a serial can have been labeled.
+  if (outcome.written() && request.memory != nullptr && write.serial && !write.labelBefore.empty()) {
+    const RecordReading memory = request.memory->read();
+    if (const RecordedWrite* labeled = judgeDisk(memory, {write.serial, write.labelBefore}, DiskChooser::User).labeled) {
+      outcome.over = *labeled;
+      outcome.result = overResult(*labeled, outcome.result);
+    }
+  }
   if (request.record != nullptr) {
     write.result = outcome.result;
     if (write.when == 0) write.when = std::time(nullptr);

@@ -12,11 +12,13 @@
 // batch never asks: the failure is the outcome, said in words.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/commands/hard_error_prompt.h"
 #include "platform/disks/disk_failure.h"
 #include "platform/files/label_record.h"
+#include "platform/files/record_index.h"
 #include "platform/text.h"
 
 namespace vs {
@@ -30,6 +32,10 @@ struct LabelDiskRequest {
   // The terminal for the question, opened only when there is one to ask.
   std::function<TerminalPort()> terminal;
   LabelRecord* record = nullptr;  // nullptr: no record is kept
+  // What the record remembers, read once the label is written, to say
+  // what the write went over when the disk was already labeled (the user
+  // chose it: it is written all the same); nullptr: nothing is said.
+  RecordReader* memory = nullptr;
   CauseLayout layout = kLabelCommandLayout;  // of the lines before the question
 };
 
@@ -52,6 +58,9 @@ struct LabelDiskOutcome {
   FileOutcome record;  // ok also when no record is kept
   // Written, but read back through the cache only: the result says so.
   bool verifiedFromCacheOnly = false;
+  // The record's line of the label the disk carried, when the write went
+  // over a label the record shows written ok onto this disk.
+  std::optional<RecordedWrite> over;
   bool written() const { return kind == Kind::Written; }
   // The label's number went to this disk: written, or it may be partly on it.
   bool numberUsed() const { return written() || left == DiskLeft::Damaged; }

@@ -1,18 +1,8 @@
 #include "platform/disks/disk_changer.h"
 
-#include <cerrno>
-#include <exception>
-#include <new>
-
-#include "platform/files/replace_file.h"
-#include "platform/label_sequence.h"
-
 namespace vs {
 
 namespace {
-
-constexpr std::size_t kStoredRecordLength = 13;
-constexpr std::size_t kLongestStoredNumber = kStoredRecordLength - 2;
 
 std::string baseName(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -20,14 +10,6 @@ std::string baseName(std::string_view path) {
 }
 
 }  // namespace
-
-std::optional<std::string> storedNumberText(std::string_view bytes) {
-  if (bytes.size() != kStoredRecordLength) return std::nullopt;
-  const std::size_t length =
-      static_cast<unsigned char>(bytes[0]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[1])) << 8;
-  if (length > kLongestStoredNumber) return std::nullopt;
-  return std::string(bytes.substr(2, length));
-}
 
 // A stack of one image is that image alone, as a drive named with it: it
 // is never emptied, shown or saved.
@@ -70,52 +52,20 @@ std::vector<StackDriveState> StackDriveChanger::stackDrives() const {
   return states;
 }
 
-FileOutcome StackDriveChanger::savePositions(const Text& number) {
-  refusal_ = {};
-  SavedPositions saved;
-  saved.number = number;
-  for (char letter : {'A', 'B'}) {
-    if (!holdsStack(letter)) continue;
-    const DriveStack& stack = *drives().drive(letter).stack;
-    saved.drives.push_back(savedPositionOf(letter, stack.images, stack.position));
-  }
-  if (saved.drives.empty()) return {};
-  try {
-    refusal_ = positions().save(saved);
-  } catch (const std::bad_alloc&) {
-    refusal_ = errnoOutcome(ENOMEM);
-  } catch (const std::exception& e) {
-    refusal_ = {EIO, std::string("not saved: ") + e.what()};
-  }
-  return refusal_;
-}
-
-void StackDriveChanger::loadPositions() {
+void StackDriveChanger::startAtFirstUnlabeled(const RecordReading& record) {
   if (stackDrives().empty()) return;
-  PositionLoad load;
-  try {
-    load = positions().load();
-  } catch (const std::exception&) {
-    // Whatever went wrong, it only means starting at the first images.
-  }
-  const auto stored = storedNumberBytes();
-  const auto number = stored ? storedNumberText(*stored) : std::nullopt;
-  // Positions saved with another number than the one stored now are of
-  // another run's disks: the number was saved again without them, or
-  // LASTVOL.NUM was put back by hand.
-  const bool loaded = load.state == PositionLoadState::Loaded && number;
-  const bool current = loaded && load.positions.number == *number;
-  // One label ahead: a batch (which labels drive A) stopped between saving
-  // the position after an image and the number that follows it; it saves
-  // them in that order. The image before the saved one holds the stored
-  // number already: it goes back in and gets that number again, so that
-  // no number is skipped or used twice.
-  const bool oneAhead = loaded && !current && load.positions.number == labelAfter(*number);
   for (char letter : {'A', 'B'}) {
     if (!holdsStack(letter)) continue;
     DriveStack& stack = *drives().drive(letter).stack;
-    stack.position = resumePosition(stack.images, current || oneAhead ? load.positions.of(letter) : nullptr);
-    if (oneAhead && letter == 'A' && load.positions.of(letter) != nullptr) stack.position.previous();
+    const std::size_t count = stack.images.size();
+    std::size_t index = 0;
+    if (record.state != RecordReading::State::Off)
+      while (index < count) {
+        const std::optional<DiskMarks> marks = imageMarks(stack.images, index);
+        if (!marks || !judgeDisk(record, *marks, DiskChooser::Program).passBy) break;
+        ++index;
+      }
+    stack.position = StackPosition::at(count, index);
   }
   changed();
 }
@@ -128,13 +78,6 @@ void StackDriveChanger::observe(Observer observer) {
 void StackDriveChanger::changed() {
   publish();
   if (observer_) observer_(stackDrives());
-}
-
-std::optional<std::string> DriveMapChanger::storedNumberBytes() {
-  std::string bytes;
-  // A longer file is no record: refused unread.
-  if (!readSmallFile(storedNumberPath_, kStoredRecordLength, bytes).ok()) return std::nullopt;
-  return bytes;
 }
 
 void MemoryDiskChanger::giveStack(char drive, const std::vector<std::string>& names, std::string folder) {

@@ -76,30 +76,33 @@ std::optional<char> lastByte(int fd, off_t size) {
 
 // What goes in front of the line: the header into a new or empty file, a
 // line feed after a last line that has none (a record edited by hand).
-// Two programs may find it so at once; the one that holds the lock first
-// writes what is missing, the other then finds it there. The wait is
-// bounded, so a program that holds a lock for long cannot stop a label write.
-FileOutcome leadOfLine(int fd, const struct stat& st, std::string& lead, bool& locked) {
-  const auto wanted = [fd](off_t size) -> std::string {
-    if (size == 0) return recordHeader();
-    const std::optional<char> last = lastByte(fd, size);
-    return last && *last != '\n' ? "\n" : "";
-  };
-  lead = wanted(st.st_size);
+// Decided under the lock, which every writer takes until its line is in:
+// a last byte looked at while another program's line is going in may be
+// the middle of that line, and two programs may find the file empty at
+// once. The wait is bounded, so a program that holds a lock for long
+// cannot stop a label write.
+FileOutcome leadOfLine(int fd, std::string& lead, bool& locked) {
+  lead.clear();
   locked = false;
-  if (lead.empty()) return {};
+  bool held = false;  // by another program
   for (int tries = 0; tries < 500; ++tries) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       locked = true;
       break;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) return {};  // no locks here: as found
+    held = errno == EWOULDBLOCK;
+    if (!held && errno != EINTR) break;  // no locks here: as found
     ::usleep(2000);
   }
-  if (!locked) return {EWOULDBLOCK, "locked by another program for more than a second"};
+  if (!locked && held) return {EWOULDBLOCK, "locked by another program for more than a second"};
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errnoOutcome(errno);
-  lead = wanted(now.st_size);
+  if (now.st_size == 0) {
+    lead = recordHeader();
+  } else {
+    const std::optional<char> last = lastByte(fd, now.st_size);
+    if (last && *last != '\n') lead = "\n";
+  }
   return {};
 }
 
@@ -196,15 +199,16 @@ FileOutcome appendRecordLine(const std::string& path, std::string_view line) {
   if (outcome.ok()) outcome = refusalOfKernelFile(fd);
   std::string lead;
   bool locked = false;
-  if (outcome.ok()) outcome = leadOfLine(fd, st, lead, locked);
+  if (outcome.ok()) outcome = leadOfLine(fd, lead, locked);
   if (outcome.ok()) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // What goes in front goes with the line in the same write.
     outcome = writeOnce(fd, lead + std::string(line));
   }
+  // The line is in: the next writer may look at the file's end.
+  if (locked) ::flock(fd, LOCK_UN);
   if (outcome.ok())
     if (const int e = dataSync(fd)) outcome = {e, "written, but not made durable: " + errnoOutcome(e).why};
-  if (locked) ::flock(fd, LOCK_UN);
   if (::close(fd) != 0 && errno != EINTR && outcome.ok()) outcome = errnoOutcome(errno);
   if (outcome.ok() && created)
     if (const int e = syncFolder(folderOf(path))) outcome = {e, "written, but its folder not made durable: " + errnoOutcome(e).why};

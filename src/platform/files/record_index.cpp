@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/disks/drive_report.h"
+#include "platform/terminal/safe_text.h"
 
 namespace vs {
 namespace {
@@ -162,25 +162,32 @@ std::optional<RecordedWrite> parseRecordLine(std::string_view line) {
   return write;
 }
 
+namespace {
+
+std::string serialAndLabel(std::uint32_t serial, const Text& label) {
+  std::string key(4, '\0');
+  for (int i = 0; i < 4; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>(serial >> (8 * i));
+  return key + withoutTrailingBlanks(label);
+}
+
+}  // namespace
+
 void RecordIndex::add(RecordedWrite write) {
   if (!write.ok() || !write.serial || write.labelWritten.empty()) return;
-  const std::uint32_t serial = *write.serial;
-  bySerial_[serial].push_back(std::move(write));
-  ++size_;
+  const std::size_t at = writes_.size();
+  lastBySerial_[*write.serial] = at;
+  lastBySerialAndLabel_[serialAndLabel(*write.serial, write.labelWritten)] = at;
+  writes_.push_back(std::move(write));
 }
 
 const RecordedWrite* RecordIndex::writtenOk(std::uint32_t serial, const Text& label) const {
-  const auto found = bySerial_.find(serial);
-  if (found == bySerial_.end()) return nullptr;
-  const Text wanted = withoutTrailingBlanks(label);
-  for (auto it = found->second.rbegin(); it != found->second.rend(); ++it)
-    if (withoutTrailingBlanks(it->labelWritten) == wanted) return &*it;
-  return nullptr;
+  const auto found = lastBySerialAndLabel_.find(serialAndLabel(serial, label));
+  return found == lastBySerialAndLabel_.end() ? nullptr : &writes_[found->second];
 }
 
 const RecordedWrite* RecordIndex::lastWrittenOk(std::uint32_t serial) const {
-  const auto found = bySerial_.find(serial);
-  return found == bySerial_.end() || found->second.empty() ? nullptr : &found->second.back();
+  const auto found = lastBySerial_.find(serial);
+  return found == lastBySerial_.end() ? nullptr : &writes_[found->second];
 }
 
 const RecordedWrite* alreadyLabeled(const RecordIndex& record, const DiskMarks& disk) {
@@ -211,7 +218,8 @@ RecordReading readRecordFile(const std::string& path) {
       reading.state = RecordReading::State::Missing;
       return reading;
     }
-    return unreadable(errno == ELOOP ? symbolicLinkRefusal() : errnoOutcome(errno));
+    if (errno == ELOOP) return unreadable({ELOOP, "a symbolic link; the record is never read through a link"});
+    return unreadable(errnoOutcome(errno));
   }
   struct stat st {};
   FileOutcome refused;
@@ -294,8 +302,10 @@ std::string overNote(const RecordedWrite& labeled, std::time_t now, std::size_t 
   return note();
 }
 
-std::string overResult(const RecordedWrite& labeled) {
-  return "ok (over " + labeled.labelWritten + " labeled " + labeled.time + ")";
+std::string overResult(const RecordedWrite& labeled, const std::string& result) {
+  const std::string over = "over " + labeled.labelWritten + " labeled " + labeled.time + ")";
+  if (result.starts_with("ok (") && result.ends_with(")")) return result.substr(0, result.size() - 1) + "; " + over;
+  return "ok (" + over;
 }
 
 }  // namespace vs

@@ -68,11 +68,15 @@ class RecordIndex {
   // The label last written ok onto a disk of `serial`; nullptr when none.
   const RecordedWrite* lastWrittenOk(std::uint32_t serial) const;
   // The ok writes kept.
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return writes_.size(); }
 
  private:
-  std::unordered_map<std::uint32_t, std::vector<RecordedWrite>> bySerial_;
-  std::size_t size_ = 0;
+  // Every ok write in the order written; the last one of each serial, and
+  // of each serial and label, found by one hash look-up (copies of one
+  // image share a serial by the thousand).
+  std::vector<RecordedWrite> writes_;
+  std::unordered_map<std::uint32_t, std::size_t> lastBySerial_;
+  std::unordered_map<std::string, std::size_t> lastBySerialAndLabel_;
 };
 
 // What a disk carries now: its serial and its label (trailing blanks
@@ -158,8 +162,9 @@ class MemoryRecordReader : public RecordReader {
 // is not of today (`now`'s local date). At most `width` columns: the label
 // is cut first.
 std::string overNote(const RecordedWrite& labeled, std::time_t now, std::size_t width = 61);
-// The record line's result for such a write:
-// "ok (over 00000000001 labeled 2026-12-24T12:03:05+01:00)".
-std::string overResult(const RecordedWrite& labeled);
+// The record line's result for such a write, from the result it has:
+// "ok (over 00000000001 labeled 2026-12-24T12:03:05+01:00)", and a note
+// already there kept in front: "ok (verified from the cache only; over ...)".
+std::string overResult(const RecordedWrite& labeled, const std::string& result = "ok");
 
 }  // namespace vs

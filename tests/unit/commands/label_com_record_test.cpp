@@ -177,5 +177,31 @@ TEST_F(LabelComRecord, ElsewhereOffOrRefusedTheLabelIsWrittenAllTheSame) {
   EXPECT_FALSE(fs::exists(dir_.file("labels.csv")));
 }
 
+// The user chooses the disk: one already labeled is written all the same,
+// and LABEL.COM says, within the 61 columns the labeling screen gives it,
+// which label of the record it went over; the record line says so too. A
+// label the record did not write, and the record off, say nothing.
+TEST_F(LabelComRecord, AWriteOverALabelOfTheRecordSaysWhichAndWhen) {
+  LabelComRun run = labelCom(dir_.path(), "A:00000000001", environment(std::nullopt));
+  EXPECT_EQ(run.output, "");  // over OLD, which no run of ours wrote
+  run = labelCom(dir_.path(), "A:00000000005", environment(std::nullopt));
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto record = dir_.read("VOLSTAMP.CSV").value_or("");
+  const std::string firstTime = record.substr(kHeader.size() + 1, 25);
+  ASSERT_EQ(run.output, "over 00000000001 (labeled " + firstTime.substr(11, 5) + ")\r\n");
+  EXPECT_LE(run.output.size() - 2, 61u);
+  EXPECT_EQ(mtoolsLabel(image_), "00000000005");
+  EXPECT_EQ(linesAfterTime(record), (std::vector<std::string>{
+                                        line(field("OLD"), "00000000001", "ok"),
+                                        line(field("00000000001"), "00000000005",
+                                             "ok (over 00000000001 labeled " + firstTime + ")"),
+                                    }));
+  // The line with the note is ok, and its label is the one remembered now.
+  run = labelCom(dir_.path(), "A:00000000006", environment(std::nullopt));
+  EXPECT_EQ(run.output.substr(0, 17), "over 00000000005 ");
+  run = labelCom(dir_.path(), "A:00000000007", environment(""));
+  EXPECT_EQ(run.output, "");
+}
+
 }  // namespace
 }  // namespace vs::testing

@@ -1,6 +1,6 @@
-// The disk changer: where a stack drive starts (the saved image only when
-// the positions go with the number stored now), what it saves, and that a
-// change reaches the program's disk access and its commands.
+// The disk changer: where a stack drive starts (its first image the record
+// does not show labeled), and that a change reaches the program's disk
+// access and its commands.
 
 #include "platform/disks/disk_changer.h"
 
@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 
+#include "fat_images.h"
 #include "temp_host_directory.h"
 
 namespace vs {
@@ -18,31 +20,22 @@ namespace {
 
 using testing::TempDirectory;
 
-const std::string kRecord4 = std::string("\x0B\x00", 2) + "00000000004";
-
-TEST(StoredNumberText, OnlyOneRecordIsANumber) {
-  const struct {
-    std::string bytes;
-    std::optional<std::string> text;
-  } cases[] = {
-      {kRecord4, "00000000004"},
-      {std::string("\x03\x00", 2) + "ABC" + std::string(8, '\0'), "ABC"},
-      {std::string("\x00\x00", 2) + std::string(11, ' '), ""},
-      {kRecord4.substr(0, 12), std::nullopt},                          // cut short
-      {kRecord4 + "x", std::nullopt},                                  // longer
-      {std::string("\x0C\x00", 2) + "00000000004", std::nullopt},      // a length beyond the record
-      {std::string("\x0B\x01", 2) + "00000000004", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(storedNumberText(c.bytes), c.text) << c.bytes;
+// A record that holds one ok write per (serial, label) given.
+MemoryRecordReader recordOf(const std::vector<std::pair<std::uint32_t, Text>>& written) {
+  MemoryRecordReader record;
+  for (const auto& [serial, label] : written) {
+    LabelWrite w;
+    w.when = 1798113780;
+    w.serial = serial;
+    w.labelWritten = label;
+    record.writes.push_back(w);
+  }
+  return record;
 }
 
 class MemoryChanger : public ::testing::Test {
  protected:
-  void SetUp() override {
-    changer.giveStack('A', {"disk10.img", "disk2.img", "disk1.img"});
-    changer.storedNumber = kRecord4;
-  }
+  void SetUp() override { changer.giveStack('A', {"disk10.img", "disk2.img", "disk1.img"}); }
   std::size_t numberIn(char drive) {
     for (const auto& d : changer.stackDrives())
       if (d.drive == drive) return d.number;
@@ -51,96 +44,62 @@ class MemoryChanger : public ::testing::Test {
   MemoryDiskChanger changer;
 };
 
-TEST_F(MemoryChanger, PositionsSavedWithTheStoredNumberComeBack) {
-  changer.putInNext('A');
-  changer.putInNext('A');
-  EXPECT_EQ(changer.stackDrives(), (std::vector<StackDriveState>{{'A', 3, 3, "disk10.img"}}));
-  ASSERT_TRUE(changer.savePositions("00000000004").ok());
-
-  MemoryDiskChanger next;
-  next.giveStack('A', {"disk1.img", "disk2.img", "disk10.img"});
-  next.store.bytes = changer.store.bytes;
-  next.storedNumber = kRecord4;
-  next.loadPositions();
-  EXPECT_EQ(next.stackDrives(), (std::vector<StackDriveState>{{'A', 3, 3, "disk10.img"}}));
-  EXPECT_EQ(next.publishes, 1);
-}
-
-TEST_F(MemoryChanger, AnyDoubtStartsAtTheFirstImage) {
-  changer.putInNext('A');
-  ASSERT_TRUE(changer.savePositions("00000000004").ok());
-  const std::string saved = *changer.store.bytes;
+// Where a stack starts: its first image, in order, that the record does not
+// show labeled with what it carries now. Which images carry what is all
+// that counts: the folder's name, the images' names and what was saved
+// before count for nothing.
+TEST_F(MemoryChanger, StartsAtTheFirstImageNotAlreadyLabeled) {
+  const auto labeled = [](std::uint32_t serial, Text label) { return DiskMarks{serial, std::move(label)}; };
   const struct {
     const char* what;
-    std::optional<std::string> positions;
-    std::optional<std::string> stored;
+    std::map<std::string, DiskMarks> marks;  // the rest are blank
+    bool recordOff;
+    std::size_t start;  // 1-based; 0: empty after the last
+    int read;           // images read to find it
   } cases[] = {
-      {"saved with another number", saved, std::string("\x0B\x00", 2) + "00000000009"},
-      {"no LASTVOL.NUM", saved, std::nullopt},
-      {"LASTVOL.NUM of another length", saved, kRecord4 + "\n"},
-      {"no LASTVOL.POS", std::nullopt, kRecord4},
-      {"a damaged LASTVOL.POS", saved.substr(0, saved.size() - 4), kRecord4},
-      {"a stranger's bytes", std::string("\x7F" "ELF\x02\x01", 6), kRecord4},
+      {"none labeled", {}, false, 1, 1},
+      {"the first two", {{"disk1.img", labeled(1, "00000000001")}, {"disk2.img", labeled(2, "00000000002")}}, false, 3, 3},
+      {"all three",
+       {{"disk1.img", labeled(1, "00000000001")}, {"disk2.img", labeled(2, "00000000002")},
+        {"disk10.img", labeled(3, "00000000003")}},
+       false, 0, 3},
+      {"a gap: the second failed", {{"disk1.img", labeled(1, "00000000001")}, {"disk10.img", labeled(3, "00000000003")}},
+       false, 2, 2},
+      {"labeled by someone else: not the record's label", {{"disk1.img", labeled(1, "MYDISK")}}, false, 1, 1},
+      {"another disk's serial", {{"disk1.img", labeled(2, "00000000001")}}, false, 1, 1},
+      {"a copy: the serial's label before its last", {{"disk1.img", labeled(9, "00000000004")}}, false, 2, 2},
+      {"no serial", {{"disk1.img", DiskMarks{std::nullopt, "00000000001"}}}, false, 1, 1},
+      {"the record off", {{"disk1.img", labeled(1, "00000000001")}}, true, 1, 0},
   };
   for (const auto& c : cases) {
     MemoryDiskChanger next;
     next.giveStack('A', {"disk1.img", "disk2.img", "disk10.img"});
-    next.putInNext('A');  // wherever it was, the load decides
-    next.store.bytes = c.positions;
-    next.storedNumber = c.stored;
-    next.loadPositions();
-    EXPECT_EQ(next.stackDrives()[0].number, 1u) << c.what;
+    next.putInNext('A');  // wherever it was, the start decides
+    next.marks = c.marks;
+    MemoryRecordReader record = recordOf({{1, "00000000001"}, {2, "00000000002"}, {3, "00000000003"},
+                                          {9, "00000000004"}, {9, "00000000005"}});
+    record.off = c.recordOff;
+    const int publishedBefore = next.publishes;
+    next.startAtFirstUnlabeled(record.read());
+    EXPECT_EQ(next.stackDrives()[0].number, c.start) << c.what;
+    EXPECT_EQ(next.imagesRead, c.read) << c.what;
+    EXPECT_EQ(next.publishes, publishedBefore + 1) << c.what;
   }
 }
 
-// A batch saves the position after an image, then the number: stopped
-// between the two, the position is one label ahead of LASTVOL.NUM, and
-// the image before the saved one (which holds the stored number) goes
-// back in for that number. Drive B, which no batch labels, stays put.
-TEST_F(MemoryChanger, PositionsOneLabelAheadPutTheImageBeforeBackIn) {
+TEST_F(MemoryChanger, EachStackDriveStartsOnItsOwnAndNothingWithoutAStack) {
   changer.giveStack('B', {"b1.img", "b2.img", "b3.img"});
-  changer.putInNext('B');
-  const struct {
-    std::size_t savedA;  // 0: after the last image
-    const char* saved;
-    const char* stored;
-    std::size_t resumedA, resumedB;
-  } cases[] = {
-      {2, "00000000005", "00000000004", 1, 2},
-      {0, "00000000005", "00000000004", 3, 2},
-      {2, "00000-32768", "00000032767", 1, 2},
-      {2, "00000000006", "00000000004", 1, 1},  // two ahead: no such stop, the first images
-      {3, "00000000003", "00000000004", 1, 1},  // behind: the first images
-  };
-  for (const auto& c : cases) {
-    changer.putInPrevious('A'), changer.putInPrevious('A'), changer.putInPrevious('A');
-    for (std::size_t i = 1; i < (c.savedA == 0 ? 4 : c.savedA); ++i) changer.putInNext('A');
-    ASSERT_TRUE(changer.savePositions(c.saved).ok());
-    MemoryDiskChanger next;
-    next.giveStack('A', {"disk1.img", "disk2.img", "disk10.img"});
-    next.giveStack('B', {"b1.img", "b2.img", "b3.img"});
-    next.store.bytes = changer.store.bytes;
-    next.storedNumber = std::string("\x0B\x00", 2) + c.stored;
-    next.loadPositions();
-    EXPECT_EQ(next.stackDrives()[0].number, c.resumedA) << c.saved << " " << c.stored;
-    EXPECT_EQ(next.stackDrives()[1].number, c.resumedB) << c.saved << " " << c.stored;
-  }
-}
-
-TEST_F(MemoryChanger, SavesNeverRaiseAndNothingWithoutAStack) {
-  changer.store.refusal = {EACCES, "Permission denied"};
-  const FileOutcome refused = changer.savePositions("00000000004");
-  EXPECT_EQ(refused.error, EACCES);
-  EXPECT_EQ(changer.lastRefusal().error, EACCES);
+  changer.marks = {{"b1.img", {5, "00000000005"}}, {"b2.img", {6, "00000000006"}}};
+  changer.startAtFirstUnlabeled(recordOf({{5, "00000000005"}, {6, "00000000006"}}).read());
+  EXPECT_EQ(numberIn('A'), 1u);
+  EXPECT_EQ(numberIn('B'), 3u);
 
   MemoryDiskChanger none;
-  none.store.refusal = {EACCES, "Permission denied"};
-  EXPECT_TRUE(none.savePositions("00000000004").ok());
-  EXPECT_EQ(none.store.saves, 0);
-  EXPECT_TRUE(none.stackDrives().empty());
+  none.startAtFirstUnlabeled(recordOf({}).read());
   none.putInNext('A');  // a drive without a stack: nothing happens
-  none.loadPositions();
+  EXPECT_TRUE(none.stackDrives().empty());
   EXPECT_EQ(none.publishes, 0);
+  EXPECT_EQ(none.imagesRead, 0);
 }
 
 TEST_F(MemoryChanger, ObserverHearsEveryChangeAndNoMoveIsNoChange) {
@@ -164,8 +123,7 @@ TEST(OneImageStack, BehavesAsThatImageAlone) {
   changer.putInNext('A');
   EXPECT_FALSE(changer.holdsStack('A'));
   EXPECT_TRUE(changer.stackDrives().empty());  // no title, no status line
-  EXPECT_TRUE(changer.savePositions("00000000002").ok());
-  EXPECT_EQ(changer.store.saves, 0);
+  changer.startAtFirstUnlabeled(recordOf({}).read());
   EXPECT_EQ(changer.publishes, 0);
 }
 
@@ -202,32 +160,27 @@ class RealChanger : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-TEST_F(RealChanger, ChangesReachDiskAccessAndPositionsComeBackFromTheFolder) {
+TEST_F(RealChanger, ChangesReachDiskAccessAndTheStartReadsTheImagesThemselves) {
   DriveMap map = settled();
-  DriveMapChanger changer(map, dir.file("LASTVOL.NUM"), dir.file("LASTVOL.POS"));
+  DriveMapChanger changer(map);
   changer.putInNext('A');
   EXPECT_EQ(exportedA(), dir.file("floppies/disk2.img"));
   changer.putInNext('A');
   EXPECT_EQ(exportedA(), "no disk");
   changer.putInPrevious('A');
-  dir.write("LASTVOL.NUM", kRecord4);
-  ASSERT_TRUE(changer.savePositions("00000000004").ok());
 
+  // disk1.img labeled by a run the record shows; disk2.img is no FAT
+  // image at all, which a start cannot pass by.
+  if (const std::string tool = testing::missingTool({"mkfs.fat", "mlabel"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  ::unlink(dir.file("floppies/disk1.img").c_str());
+  const std::string image = testing::makeFatImage(dir, "floppies/disk1.img", 160, 12, {"-i", "0000ABCD"});
+  testing::mtoolsWriteLabel(image, "00000000001");
   DriveMap again = settled();
-  DriveMapChanger next(again, dir.file("LASTVOL.NUM"), dir.file("LASTVOL.POS"));
-  next.loadPositions();
+  DriveMapChanger next(again);
+  next.startAtFirstUnlabeled(recordOf({{0xABCD, "00000000001"}}).read());
   EXPECT_EQ(exportedA(), dir.file("floppies/disk2.img"));
-}
-
-TEST_F(RealChanger, APositionFileThatIsALinkIsRefusedNotWrittenThrough) {
-  dir.write("elsewhere", "keep");
-  ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), dir.file("LASTVOL.POS").c_str()), 0);
-  DriveMap map = settled();
-  DriveMapChanger changer(map, dir.file("LASTVOL.NUM"), dir.file("LASTVOL.POS"));
-  EXPECT_FALSE(changer.savePositions("00000000004").ok());
-  EXPECT_FALSE(changer.lastRefusal().ok());
-  EXPECT_EQ(dir.read("elsewhere"), "keep");
-  changer.loadPositions();  // a link is no position file: the first image
+  next.startAtFirstUnlabeled(recordOf({{0xABCD, "00000000002"}}).read());
   EXPECT_EQ(exportedA(), dir.file("floppies/disk1.img"));
 }
 

@@ -209,6 +209,8 @@ TEST(OverNote, SaysWhatWasWrittenOverWithinItsColumns) {
   EXPECT_EQ(overNote(labeled, kNoon + 3600), "over 00000000001 (labeled 12:03)");
   EXPECT_EQ(overNote(labeled, kNoon + 86400), "over 00000000001 (labeled 2026-12-24 12:03)");
   EXPECT_EQ(overResult(labeled), "ok (over 00000000001 labeled 2026-12-24T12:03:00+00:00)");
+  EXPECT_EQ(overResult(labeled, "ok (verified from the cache only)"),
+            "ok (verified from the cache only; over 00000000001 labeled 2026-12-24T12:03:00+00:00)");
   labeled.labelWritten = std::string(11, '\x7F');  // shown as \x7f: 44 columns
   const std::string note = overNote(labeled, kNoon + 86400);
   EXPECT_LE(note.size(), 61u);
