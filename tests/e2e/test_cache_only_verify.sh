@@ -37,7 +37,8 @@ sed -n "${direct}p" "$WORK/.trace" | grep -q 'O_DIRECT.*EINVAL' ||
 tr -d '\r' < "$WORK/.said" | tr '\n' ' ' |
   grep -qF "$LOOP: label written, verified from the cache only (no direct reads)" ||
   fail "no cause line: $(cat "$WORK/.said")"
-tail -1 "$WORK/VOLSTAMP.CSV" | grep -qF '"00000000002","ok (verified from the cache only)"' ||
+# The disk carried the first write's label: the record says that too.
+tail -1 "$WORK/VOLSTAMP.CSV" | grep -qF '"00000000002","ok (verified from the cache only; over 00000000001 labeled ' ||
   fail "the record: $(tail -1 "$WORK/VOLSTAMP.CSV")"
 label=$(mlabel -s -i "$LOOP" :: 2>/dev/null | sed -n 's/^ Volume label is \([^ ]*\).*/\1/p')
 [[ $label == 00000000002 ]] || fail "label on $LOOP: $label"
