@@ -50,6 +50,7 @@ constexpr milliseconds kGraceAfterTerm{1000};
 // never ended by force: the escalation waits until it leaves the write,
 // unless the write has taken this long, when it is taken as hung.
 constexpr milliseconds kLongestHeldWrite{30000};
+constexpr int kMostNoticesAtOnce = 64;
 
 // Output that keeps coming is shown at most once a frame, and at most
 // kMostOutputPerFrame bytes of it are taken in a frame: a child that writes
@@ -165,7 +166,8 @@ class ChildRun {
   // the write is left, before any further write is let go on, so that
   // writes one after another cannot put it off for ever.
   void takeHeldWriteNotices() {
-    for (;;) {
+    // A command that floods the socket still leaves the runner its keys.
+    for (int taken = 0; taken < kMostNoticesAtOnce; ++taken) {
       char notice = 0;
       const ssize_t n = ::recv(heldWriteFd_, &notice, 1, MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
