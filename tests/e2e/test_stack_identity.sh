@@ -84,7 +84,7 @@ if ((EUID == 0)) && command -v losetup >/dev/null && mkfs.fat -C "$WORK/loop.img
   LOOP_SUM=$(sha256sum "$LOOP" | cut -d' ' -f1)
 else
   LOOP=""
-  echo "(no loop device: the swap loop without a block device)"
+  e2e_skip_part "the swap loop's link to a block device: needs root, losetup and a free loop device"
 fi
 (
   set +e
