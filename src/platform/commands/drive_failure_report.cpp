@@ -28,7 +28,7 @@ struct Piece {
   enum class Kind { Text, Path, Name };
   std::string text;
   Kind kind = Kind::Text;
-  std::string shorter;  // a Text piece's shorter form; "" for none
+  std::string shorter = "";  // a Text piece's shorter form; "" for none
 };
 
 Piece text(std::string words, std::string shorter = "") {

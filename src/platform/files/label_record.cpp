@@ -57,7 +57,9 @@ FileOutcome writeOnce(int fd, std::string_view bytes) {
   if (static_cast<std::size_t>(n) == bytes.size()) return {};
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
   struct stat st {};
-  if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end) (void)::ftruncate(fd, end - n);
+  if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end && ::ftruncate(fd, end - n) != 0) {
+    // Nothing more to do: the line is reported as not written either way.
+  }
   return {ENOSPC, "only part of the line fit on the disk (" + errnoOutcome(ENOSPC).why + ")"};
 }
 

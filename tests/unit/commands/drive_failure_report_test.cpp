@@ -259,13 +259,13 @@ TEST(DriveFailureReport, WhatIsSaidBeforeTheQuestionKeepsToItsRows) {
   userOf20.user = "user alexandria.librar";
   DriveFacts userOf32 = image(longFolder + "/disk-0042.img");
   userOf32.user = "user " + std::string(32, 'u');
-  struct Case {
+  struct RowCase {
     const char* what;
     DriveFacts facts;
     DiskFailure failure;
     std::vector<std::string> named;  // whole in what is said, in every layout; "x|y": x or y
   };
-  const Case cases[] = {
+  const RowCase cases[] = {
       {"missing image in a deep folder", image(longFolder + "/disk-0042.img"), errnoFailure(ENOENT),
        {"disk-0042.img", "does not exist"}},
       {"mounted, named by a long link", mounted, errnoFailure(EBUSY),

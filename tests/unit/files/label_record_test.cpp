@@ -223,7 +223,9 @@ TEST_F(RecordFile, ALastLineWithoutItsLineFeedGetsOneFirst) {
   dir.setMode("LABELS.CSV", 0222);
   ASSERT_TRUE(appendRecordLine(path(), one).ok()) << "a file it may only write is still appended to";
   dir.setMode("LABELS.CSV", 0644);
-  if (::geteuid() == 0) EXPECT_EQ(dir.read("LABELS.CSV"), "kept\n" + one);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(dir.read("LABELS.CSV"), "kept\n" + one);
+  }
 }
 
 TEST_F(RecordFile, WritersSideBySideNeverMixTheirLines) {
