@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "check/collection_check.h"
+#include "cli/standard_output.h"
 #include "platform/disks/disk_marks.h"
 #include "platform/disks/drive_report.h"
 #include "platform/failure.h"
@@ -93,7 +94,7 @@ int runCheck(const DriveMap& drives, CheckFormat format) {
   else out += summary;
   if (written) written = writeAll(out);
   if (!written) {
-    std::cerr << "volstamp: standard output: " << std::strerror(errno) << "\n";
+    std::cerr << "volstamp: " << standardOutputFault(errno) << "\n";
     return 1;
   }
   return table.status();

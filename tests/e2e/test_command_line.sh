@@ -58,7 +58,7 @@ run -a x.img -- --drives
 
 # Standard output on a full disk: a message and status 1.
 batch_images stack 2
-for args in "--help" "--version" "--drives" "--batch -a stack"; do
+for args in "--help" "--version" "--drives" "--check -a stack" "--batch -a stack"; do
   read -ra argv <<<"$args"
   status=0
   (cd "$WORK" && exec "$VOLSTAMP" "${argv[@]}" >/dev/full 2>"$WORK/err" </dev/null) || status=$?
