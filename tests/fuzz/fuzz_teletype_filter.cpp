@@ -15,7 +15,7 @@
 namespace {
 
 bool passes(unsigned char c) {
-  return c >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == 0x07);
+  return c >= 0x20 ? c != 0x7F : (c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == '\f' || c == 0x07);
 }
 
 void checkScreen(const vs::Console& console) {
