@@ -217,10 +217,8 @@ bool Batch::labelImage(std::size_t index) {
 
 int Batch::summary(int stopSignal, bool imagesLeft) {
   output_.finish();
-  std::string line = "volstamp: " + std::to_string(labeled_) + " labeled";
-  if (labeled_ > 0)
-    line += labeled_ == 1 ? " (" + printable(firstWritten_) + ")"
-                          : " (" + printable(firstWritten_) + " to " + printable(lastWritten_) + ")";
+  std::string line =
+      "volstamp: " + std::to_string(labeled_) + " labeled" + batchLabelRange(labeled_, firstWritten_, lastWritten_);
   line += ", " + std::to_string(passed_) + " already labeled, " + std::to_string(failed_) + " failed";
   if (damaged_ > 0) line += " (" + std::to_string(damaged_) + " damaged)";
   line += "; " + std::string(kNumberFile) + " holds " + printable(next_);

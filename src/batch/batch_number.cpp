@@ -48,6 +48,11 @@ std::string batchSignalName(int n) {
   }
 }
 
+std::string batchLabelRange(std::size_t labeled, const Text& first, const Text& last) {
+  if (labeled == 0) return "";
+  return labeled == 1 ? " (" + printable(first) + ")" : " (" + printable(first) + " to " + printable(last) + ")";
+}
+
 std::size_t batchTerminalWidth(int fd) {
   winsize size {};
   if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;

@@ -16,6 +16,9 @@ namespace vs {
 void batchComplaint(const std::string& line);
 // "SIGINT", "SIGTERM", ...
 std::string batchSignalName(int n);
+// " (00000000001)", " (00000000001 to 00000000003)": the labels a batch
+// wrote, for its last line; "" when it wrote none.
+std::string batchLabelRange(std::size_t labeled, const Text& first, const Text& last);
 // The terminal's columns (80 when it does not say).
 std::size_t batchTerminalWidth(int fd);
 

@@ -215,10 +215,8 @@ bool DriveBatch::labelTheDisk() {
 
 int DriveBatch::summary() {
   output_.finish();
-  std::string line = "volstamp: " + std::to_string(labeled_) + " labeled";
-  if (labeled_ > 0)
-    line += labeled_ == 1 ? " (" + printable(firstWritten_) + ")"
-                          : " (" + printable(firstWritten_) + " to " + printable(lastWritten_) + ")";
+  std::string line =
+      "volstamp: " + std::to_string(labeled_) + " labeled" + batchLabelRange(labeled_, firstWritten_, lastWritten_);
   if (passed_ > 0) line += ", " + std::to_string(passed_) + " already labeled";
   if (failed_ > 0) line += ", " + std::to_string(failed_) + " failed";
   line += "; " + std::string(kNumberFile) + " holds " + printable(next_);
