@@ -13,6 +13,11 @@ mlabel -i "$WORK/wp.img" ::KEEPME
 
 cat > "$WORK/guest.sh" <<GUEST
 printf '\013\000%s' 00000000001 > LASTVOL.NUM
+# --count is for a drive only: a stack's batch runs to its end.
+mkfloppy one.img 1440 > /dev/null
+volstamp --batch -a one.img --count 2 > usage.txt 2>&1
+check_status count-with-a-stack 2 \$?
+check count-refused "--count goes only with a batch on a drive" usage.txt
 volstamp --batch -a /dev/fd0 --count 3 > batch.txt 2> errors.txt &
 batch=\$!
 wait_for_text first "disk 1 00000000001 ok" batch.txt 30
