@@ -4,11 +4,14 @@
 # disk put back is refused as already labeled; a drive emptied while the
 # batch waits; a write-protected disk in the middle keeps its number; the
 # batch stops after --count disks, on Ctrl+C (130, the number saved) and on
-# q typed at its terminal. The images are judged on the host.
+# q typed at its terminal; then on a USB drive. The images are judged on
+# the host.
 source "$(dirname "$0")/lib.sh" "$1"
 
 for n in 1 2 3 4 5 6; do qemu_floppy "$WORK/d$n.img" "$n$n$n${n}abcd"; done
 qemu_floppy "$WORK/wp.img" 9999cccc
+qemu_floppy "$WORK/u1.img" 7777aaaa
+qemu_floppy "$WORK/u2.img" 8888bbbb
 mlabel -i "$WORK/wp.img" ::KEEPME
 
 cat > "$WORK/guest.sh" <<GUEST
@@ -57,10 +60,23 @@ screen_keys q
 check_status quit 0 "\$(screen_status)"
 screen_stop
 host change floppy0 $WORK/d6.img raw read-write
+
+# A USB drive: the medium changed under the SCSI disk driver.
+wait_for_device sda
+volstamp --batch -a /dev/sda --count 2 > batch.txt 2>&1 &
+batch=\$!
+wait_for_text usb-first "disk 1 00000000006 ok" batch.txt 30
+host change usb $WORK/u2.img raw read-write
+wait_for_text usb-second "disk 2 00000000007 ok" batch.txt 30
+wait \$batch
+check_status usb-count-reached 0 \$?
 GUEST
 
-qemu_boot batch "$WORK/guest.sh" -drive "file=$WORK/d1.img,if=floppy,format=raw"
+qemu_boot batch "$WORK/guest.sh" -drive "file=$WORK/d1.img,if=floppy,format=raw" \
+  -device qemu-xhci -drive "if=none,id=usb,file=$WORK/u1.img,format=raw" -device usb-storage,drive=usb,removable=on
 for n in 1 2 3 4 5; do qemu_judge "$WORK/d$n.img" "0000000000$n"; done
 qemu_judge "$WORK/d6.img" ""
+qemu_judge "$WORK/u1.img" 00000000006
+qemu_judge "$WORK/u2.img" 00000000007
 qemu_judge "$WORK/wp.img" KEEPME
 echo "hands-free batch on the floppy driver: ok"
