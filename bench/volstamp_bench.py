@@ -8,7 +8,8 @@ writes each behind its own spawn), CYCLES (30, label apply cycles),
 SOAK_LABELS (10000), SOAK_BATCH (10), BATCH_IMAGES (10000, images of the
 batch's folder), BATCH_ROUNDS (1), FLOOR_SIZES (1000,10000: folder sizes of
 the batch beside its floor), FLOOR_ROUNDS (3), ONLY (floor: only the batch
-beside its floor), KEEP_WORK (set: keep the scratch images)."""
+beside its floor; batch: only the batch over a folder beside the fatlabel
+loop, with the start-up figures), KEEP_WORK (set: keep the scratch images)."""
 
 import os
 import platform
@@ -61,6 +62,8 @@ def main(argv):
             soak.run(build, ws, settings.soak_labels, settings.soak_batch, report)
         elif settings.only == "floor":
             batch_floor.run(build, ws, settings.floor_sizes, settings.floor_rounds, report)
+        elif settings.only == "batch":
+            batch_scale.run(build, ws, settings.batch_images, settings.batch_rounds, report)
         else:
             same_loop.run(build, ws, settings.loop_labels, report)
             label_durability.run(build, ws, settings.rounds, report)

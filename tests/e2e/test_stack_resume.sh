@@ -6,7 +6,8 @@
 # stored number onto it, not over x1. An image taken away, one added in
 # front, the folder renamed: the start still finds the first unlabeled one
 # (--drives shows what a start puts in). C onto a disk labeled already is
-# written as asked, and the record says what it went over.
+# written as asked, and the record says what it went over. A record that
+# cannot be read stops the start.
 source "$(dirname "$0")/stack_lib.sh" "$1"
 
 e2e_stack x x1.img x2.img x3.img x4.img
@@ -72,4 +73,15 @@ starts_with "$WORK/x" "in the drive: x0.img, 1 of 4"
 mv "$WORK/x" "$WORK/renamed"
 mlabel -i "$WORK/renamed/x0.img" ::00000000007 || fail "mlabel"
 starts_with "$WORK/renamed" "in the drive: x0.img, 1 of 4"  # labeled by another program: not in the record
+# A record that cannot be read (here a folder) would leave the labeled
+# images unknown: neither the screens nor --drives start on the stack.
+e2e_start VOLSTAMP_RECORD="$WORK/renamed" "$VOLSTAMP" -a "$WORK/renamed"
+[[ "$(e2e_status)" == 1 ]] || fail "exit status with a record that cannot be read"
+e2e_screen | tr -d '\n' | grep -q "without the record of labels written the images of a stack labeled already cannot be told" ||
+  fail "no message with a record that cannot be read: $(e2e_screen)"
+e2e_stop
+status=0
+(cd "$WORK" && VOLSTAMP_RECORD="$WORK/renamed" "$VOLSTAMP" --drives -a "$WORK/renamed" >"$WORK/out" 2>&1) || status=$?
+[[ $status == 1 ]] && grep -q "set VOLSTAMP_RECORD= to start without that memory" "$WORK/out" ||
+  fail "--drives with a record that cannot be read: status $status, $(cat "$WORK/out")"
 echo "stack resume: ok"
