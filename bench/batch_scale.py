@@ -123,9 +123,12 @@ def run(build, ws, images, rounds, report):
     reruns = [timed([build.volstamp, "--batch", "-a", ours], env, home) for _ in range(5)]
     rerun_ms = median([seconds for seconds, _, _ in reruns]) * 1000
     rerun_ok = all(status == 0 for _, status, _ in reruns)
+    rerun_peak = max((peak or 0) for _, _, peak in reruns)
     marks = stack_marks(build, ours, os.path.join(home, "VOLSTAMP.CSV"))
-    # Memory over a tenth of the images, for the same batch.
+    # Memory over a tenth of the images, for the same batch, as the big one
+    # ran: without a record to hold the images against.
     stored_number(home, 1)
+    os.remove(os.path.join(home, "VOLSTAMP.CSV"))
     _, small_status, small_peak = timed([build.volstamp, "--batch", "-a", small], env, home)
     read_median, read_max = stack_read(build, ws, images)
 
@@ -143,8 +146,8 @@ def run(build, ws, images, rounds, report):
         report.row(name, f"{median(times[who]):.2f}", f"{per[who]:.2f}", ratio, str(peaks.get(who)), ok)
     report.row(f"volstamp --batch over {max(1, images // 10)} images", "", "", "", str(small_peak),
                "ok" if small_status == 0 else "WRONG")
-    report.row(f"volstamp --batch -a FOLDER, nothing left (start and stack read)", f"{rerun_ms:.1f} ms", "", "", "",
-               "ok" if rerun_ok else "WRONG")
+    report.row(f"volstamp --batch -a FOLDER, nothing left (start, stack read, every image against the record)",
+               f"{rerun_ms:.1f} ms", "", "", str(rerun_peak), "ok" if rerun_ok else "WRONG")
     if read_median is not None:
         report.row(f"stack read of {images} images (bench_stack_read)", f"{read_median:.2f} ms (max {read_max:.2f})",
                    "", "", "", "goal < 50 ms")
