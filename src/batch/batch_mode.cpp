@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -35,6 +37,33 @@ namespace {
 
 constexpr const char* kNumberFile = stored_number::kFileName;
 
+// Images saved together: their record lines in one write and one flush,
+// then LASTVOL.NUM once (see Batch::labelImage). A group ends after so many
+// images or so long, whichever comes first, and whenever the batch stops;
+// VOLSTAMP_BATCH_GROUP=N makes it every N images, however long they take.
+constexpr std::size_t kGroupImages = 64;
+constexpr std::size_t kMostGroupImages = 4096;
+constexpr std::chrono::milliseconds kGroupTime{500};
+constexpr const char* kGroupVariable = "VOLSTAMP_BATCH_GROUP";
+
+struct GroupSize {
+  std::size_t images = kGroupImages;
+  bool timed = true;
+};
+
+// nullopt for a value that is no number of images.
+std::optional<GroupSize> groupSize() {
+  const char* value = std::getenv(kGroupVariable);
+  if (value == nullptr) return GroupSize{};
+  std::size_t n = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || n > kMostGroupImages) return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(*p - '0');
+  }
+  if (n < 1 || n > kMostGroupImages) return std::nullopt;
+  return GroupSize{n, false};
+}
+
 // The record could not be read: without it the images already labeled
 // cannot be told from the others.
 std::string unreadableRecord(const RecordReading& record) {
@@ -64,6 +93,9 @@ class Batch {
   bool advance();
   // Labels image `index`; false when the batch must stop (a save refused).
   bool labelImage(std::size_t index);
+  // Saves the images labeled since the last save; false (said) when
+  // LASTVOL.NUM cannot be saved, which stops the batch.
+  bool saveGroup();
   int summary(int stopSignal, bool imagesLeft);
   bool outputLost(bool imagesLeft);
 
@@ -79,10 +111,15 @@ class Batch {
   RecordReading memory_;
   // Per image: the label it carries when it is already labeled, else "".
   std::vector<Text> labeledAs_;
-  // Labels that images of this stack carry, written ok by a run: never
-  // given to another image.
+  // Per image not passed by: the label it carries now ("" for none).
+  std::vector<Text> carries_;
+  // Labels that images of this stack carry, written ok by a run or left on
+  // an image that could not be labeled: never given to another image.
   std::unordered_set<Text> carried_;
-  std::optional<FileLabelRecord> record_;
+  std::optional<GroupedLabelRecord> record_;
+  GroupSize group_;
+  std::size_t unsaved_ = 0;  // images tried since the last save
+  std::chrono::steady_clock::time_point groupStarted_;
   bool recordRefusalSaid_ = false;
   std::size_t labeled_ = 0, failed_ = 0, damaged_ = 0, passed_ = 0;
   Text firstWritten_, lastWritten_;
@@ -92,6 +129,7 @@ class Batch {
 std::size_t Batch::scan() {
   const std::size_t count = drive_.count();
   labeledAs_.assign(count, Text());
+  carries_.assign(count, Text());
   std::size_t left = 0;
   for (std::size_t index = 0; index < count; ++index) {
     const std::optional<DiskMarks> marks = drive_.marks(index);
@@ -100,6 +138,7 @@ std::size_t Batch::scan() {
       carried_.insert(marks->label);
     } else {
       ++left;
+      if (marks) carries_[index] = marks->label;
     }
   }
   return left;
@@ -143,6 +182,7 @@ int Batch::prepare() {
   }
   if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
   if (memory_.path.size() > 0) record_.emplace(memory_.path);
+  groupStarted_ = std::chrono::steady_clock::now();
   std::string opening = "volstamp: drive A: ";
   if (drive_.holdsStack()) {
     opening += std::to_string(count) + " images " + drive_.where();
@@ -156,30 +196,25 @@ int Batch::prepare() {
   return -1;
 }
 
-// One image, in this order, so that a stop anywhere leaves a rerun that
-// writes the same labels onto the same images as the run would have:
-//   1. the label is written and flushed (labelDisk);
-//   2. the record line is appended and flushed (labelDisk);
-//   3. LASTVOL.NUM is saved with the next number.
-// Stopped before 2, the image is not known to be labeled: the rerun writes
-// the same number onto it again (LASTVOL.NUM still holds it). Stopped
-// between 2 and 3, the image is already labeled and passed by, and its
-// label, which LASTVOL.NUM still holds, is carried by an image of the stack:
-// the rerun passes over it to the next number. Past 3 nothing is left to
-// redo. A failed image gets no record line that is ok, so a rerun tries
-// it again. No number is used twice, and none is skipped but a carried one.
+// Each image's label is written and flushed (labelDisk) before anything
+// says it is there; its record line waits. After a group of images, their
+// record lines are appended with one write and flushed, and then
+// LASTVOL.NUM is saved with the next number. So a stop anywhere leaves a
+// rerun that writes the same labels onto the same images as the run would
+// have: an image whose record line was lost is not known to be labeled,
+// and LASTVOL.NUM, which still holds the group's first number, gives it
+// the number it carries again (the images before it in the group get
+// theirs in the same order); an image whose line is in the record is
+// passed by, and the label it carries is passed over by the counter.
+// A failed image gets no record line that is ok, so a rerun tries it
+// again; the label it carries is never given to another image. No number
+// is used twice, and none is skipped but a carried one.
 bool Batch::labelImage(std::size_t index) {
   drive_.putIn(index);
   exportDrives(drives_);
   const Text label = checkVolumeLabel(next_).label;
   const LabelDiskOutcome outcome =
       labelDisk({'A', label, LabelQuestions::NeverAsk, {}, record_ ? &*record_ : nullptr});
-  if (!outcome.record.ok() && !recordRefusalSaid_) {
-    output_.clearProgress();
-    batchComplaint("record not written: " + printable(record_->path()) + ": " + outcome.record.why +
-             "; the labels go on without it");
-    recordRefusalSaid_ = true;
-  }
   lastImage_ = printable(drive_.name(index));
   bool more = true;
   if (outcome.written()) {
@@ -192,26 +227,47 @@ bool Batch::labelImage(std::size_t index) {
   }
   // A failed image keeps its number for the next one, unless bytes of it
   // may be on this disk: then the next image gets the next number, so
-  // that no two disks can ever carry one label.
+  // that no two disks can ever carry one label. Nor does the label a failed
+  // image still carries go to another (one it got from a run stopped
+  // before its record line was in, say).
   if (outcome.numberUsed()) {
     carried_.insert(label);
     more = advance();
+  } else if (const Text& kept = carries_[index]; !kept.empty()) {
+    carried_.insert(kept);
+    if (kept == next_) more = advance();
   }
-  drive_.putIn(index + 1);
-  exportDrives(drives_);
-  const auto stop = [&](const std::string& why) {
-    output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
-                  outcome.left);
-    output_.finish();
-    batchComplaint(why);
-    return false;
-  };
-  if (const int e = number_.store(next_))
-    return stop(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: the next run labels " +
-                lastImage_ + (outcome.written() ? " again" : ""));
   output_.image(index + 1, drive_.count(), drive_.name(index), label, outcome.written(), outcome.result,
                 outcome.left);
-  if (!more) return stop("every label the counter gives is on an image of this stack already; stopped");
+  const auto now = std::chrono::steady_clock::now();
+  if (unsaved_++ == 0) groupStarted_ = now;
+  const bool groupDone = unsaved_ >= group_.images || (group_.timed && now - groupStarted_ >= kGroupTime);
+  if ((groupDone || !more) && !saveGroup()) return false;
+  if (!more) {
+    output_.finish();
+    batchComplaint("every label the counter gives is on an image of this stack already; stopped");
+    return false;
+  }
+  return true;
+}
+
+bool Batch::saveGroup() {
+  if (unsaved_ == 0) return true;
+  unsaved_ = 0;
+  if (record_) {
+    if (const FileOutcome kept = record_->flush(); !kept.ok() && !recordRefusalSaid_) {
+      output_.clearProgress();
+      batchComplaint("record not written: " + printable(record_->path()) + ": " + kept.why +
+                     "; the labels go on without it");
+      recordRefusalSaid_ = true;
+    }
+  }
+  if (const int e = number_.store(next_)) {
+    output_.finish();
+    batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped after " + lastImage_ +
+                   ": the next run goes on with the images not known to be labeled");
+    return false;
+  }
   return true;
 }
 
@@ -239,6 +295,13 @@ int Batch::run() {
     batchComplaint(problem->culprit + " " + problem->why);
     return 2;
   }
+  if (const auto size = groupSize()) {
+    group_ = *size;
+  } else {
+    batchComplaint(std::string(kGroupVariable) + " is " + printable(std::getenv(kGroupVariable)) +
+                   ": it must be a number of images from 1 to " + std::to_string(kMostGroupImages));
+    return 2;
+  }
   exportDrives(drives_);
   // As the program: a second one counting with the same LASTVOL.NUM
   // touches nothing.
@@ -255,7 +318,10 @@ int Batch::run() {
   // Every image in order: one already labeled is passed by, each other
   // one labeled with the next number.
   for (std::size_t index = 0; index < drive_.count(); ++index) {
-    if (outputLost(true)) return 1;
+    if (outputLost(true)) {
+      saveGroup();
+      return 1;
+    }
     if (!labeledAs_[index].empty()) {
       ++passed_;
       lastImage_ = printable(drive_.name(index));
@@ -265,8 +331,9 @@ int Batch::run() {
     }
     int stop = signals::pendingEnd();
     if (stop == 0 && output_.broken()) stop = SIGPIPE;
-    if (stop != 0) return summary(stop, index + 1 < drive_.count());
+    if (stop != 0) return saveGroup() ? summary(stop, index + 1 < drive_.count()) : 1;
   }
+  if (!saveGroup()) return 1;
   const int status = summary(0, false);
   return outputLost(false) ? 1 : status;
 }

@@ -3,10 +3,12 @@
 # moments, run after run over one folder, then run to its end: after every
 # kill no two images carry one label, and at the end every image carries
 # its own number in order (none used twice, none skipped), LASTVOL.NUM
-# holds the next one and the record agrees with the disks.
+# holds the next one and the record agrees with the disks. The runs save
+# their record lines and LASTVOL.NUM four images at a time or, by default,
+# a group larger than the run gets to before it is killed.
 source "$(dirname "$0")/batch_lib.sh" "$1"
 
-readonly IMAGES=60 KILLS=${KILLS:-40}
+readonly IMAGES=100 KILLS=${KILLS:-40}
 batch_images stack "$IMAGES"
 
 # The root entry of the 160 KB images (sector 3): its 11 bytes when it is
@@ -26,29 +28,37 @@ expect_no_label_twice() {
   [[ -z $twice ]] || fail "$1: two images carry $twice"
 }
 
-# How long a batch takes here to start (a rerun with nothing left) and to
-# label an image: each kill comes after the start, within one image's time
-# of it, so that it lands anywhere in the work on an image.
+# Every flush is held back 2 ms (by strace), so that the images go at an
+# even pace and each kill lands within two images' work of the start of
+# the run: on an image's flush, the group's record lines or LASTVOL.NUM,
+# or between them. Run after run, the folder is labeled a little further.
+e2e_need_strace
+slowed() {
+  strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_exit=2000 "$@"
+}
 microseconds() { echo $(($(date +%s%N) / 1000)); }
 cp -r "$WORK/stack" "$WORK/timing"
 mkdir "$WORK/timing-home"
+sync -f "$WORK"
 started=$(microseconds)
-(cd "$WORK/timing-home" && "$VOLSTAMP" --batch -a "$WORK/timing" >/dev/null 2>&1 </dev/null) || fail "the timing batch failed"
+(cd "$WORK/timing-home" && slowed "$VOLSTAMP" --batch -a "$WORK/timing" >/dev/null 2>&1 </dev/null) || fail "the timing batch failed"
 whole_us=$(($(microseconds) - started))
 started=$(microseconds)
-(cd "$WORK/timing-home" && "$VOLSTAMP" --batch -a "$WORK/timing" >/dev/null 2>&1 </dev/null) || fail "the timing rerun failed"
+(cd "$WORK/timing-home" && slowed "$VOLSTAMP" --batch -a "$WORK/timing" >/dev/null 2>&1 </dev/null) || fail "the timing rerun failed"
 start_us=$(($(microseconds) - started))
 image_us=$(((whole_us - start_us) / IMAGES + 1))
 rm -rf "$WORK/timing" "$WORK/timing-home"
 
 kills=0
 for ((k = 0; k < KILLS; k++)); do
-  (cd "$WORK" && exec "$VOLSTAMP" --batch -a "$WORK/stack" >>"$WORK/runs" 2>&1 </dev/null) &
-  batch=$!
-  delay_us=$((start_us + (RANDOM * 32768 + RANDOM) % image_us))
+  group=$((k % 2 == 0 ? 4 : 64))
+  (cd "$WORK" && VOLSTAMP_BATCH_GROUP=$group exec strace -f -o /dev/null -e trace=fdatasync \
+    -e inject=fdatasync:delay_exit=2000 "$VOLSTAMP" --batch -a "$WORK/stack" >>"$WORK/runs" 2>&1 </dev/null) &
+  tracer=$!
+  delay_us=$((start_us + (RANDOM * 32768 + RANDOM) % (2 * image_us)))
   sleep "$(printf '%d.%06d' $((delay_us / 1000000)) $((delay_us % 1000000)))"
-  kill -KILL "$batch" 2>/dev/null && kills=$((kills + 1))
-  wait "$batch" 2>/dev/null || true
+  if batch=$(pgrep -P "$tracer" -x volstamp) && kill -KILL "$batch" 2>/dev/null; then kills=$((kills + 1)); fi
+  wait "$tracer" 2>/dev/null || true
   expect_no_label_twice "after kill $k"
 done
 
@@ -70,5 +80,13 @@ e2e_expect_stored "$(label_number $((IMAGES + 1)))"
 for ((i = 1; i <= IMAGES; i++)); do
   last=$(grep -F "\"$WORK/stack/disk$i.img\"" "$WORK/VOLSTAMP.CSV" | tail -1)
   [[ $last == *",\"$(label_number "$i")\",\"ok\"" ]] || fail "the record's last line for disk$i.img: $last"
+done
+# A group size that is no number of images is a usage error.
+for wrong in 0 4097 x 1e3 ""; do
+  BATCH_STATUS=0
+  (cd "$WORK" && VOLSTAMP_BATCH_GROUP=$wrong exec "$VOLSTAMP" --batch -a "$WORK/stack" >"$WORK/out" 2>"$WORK/err" </dev/null) ||
+    BATCH_STATUS=$?
+  [[ $BATCH_STATUS == 2 ]] && grep -qF "VOLSTAMP_BATCH_GROUP" "$WORK/err" ||
+    fail "VOLSTAMP_BATCH_GROUP='$wrong': status $BATCH_STATUS: $(cat "$WORK/err")"
 done
 echo "batch killed $kills times at random (start $((start_us / 1000)) ms, $image_us us an image): every image its own number, the record agrees"

@@ -103,6 +103,24 @@ for fault in second-write every-write-from-the-second; do
   echo "batch, I/O error on disk2 ($fault): $line; LASTVOL.NUM holds $next"
 done
 
+# An image that cannot be labeled keeps the label it carries, which the
+# counter then never gives to another: here one a run stopped before its
+# record line had put there, on an image since write-protected.
+rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV"
+batch_images stack 3
+mlabel -i "$WORK/stack/disk2.img" ::00000000002 || fail "mlabel"
+chmod a-w "$WORK/stack/disk2.img"
+printf '\x0b\x0000000000001' >"$WORK/LASTVOL.NUM"
+batch_run -a "$WORK/stack"
+batch_expect_status 1
+grep -qxF "disk2.img 00000000002 failed: write-protected" "$WORK/out" || fail "carried label: $(cat "$WORK/out")"
+e2e_expect_label "$WORK/stack/disk1.img" 00000000001
+e2e_expect_label "$WORK/stack/disk2.img" 00000000002
+e2e_expect_label "$WORK/stack/disk3.img" 00000000003
+e2e_expect_stored 00000000004
+echo "a failed image's own label 00000000002 went to no other image"
+chmod u+w "$WORK/stack/disk2.img"
+
 # LASTVOL.NUM that cannot be read: an I/O error, a refused open. The
 # batch stops before its first image with status 1 and changes nothing.
 rm -rf "$WORK/stack" "$WORK/VOLSTAMP.CSV"
