@@ -11,7 +11,7 @@ import os
 import shutil
 import subprocess
 
-from batch_scale import IMAGE_KB, make_folder, stored_number, timed
+from batch_scale import IMAGE_KB, fresh_round, make_folder, round_in_turn
 from bench_support import label_of, median
 from label_durability import fsck_clean, read_back
 
@@ -34,15 +34,10 @@ def run(build, ws, sizes, rounds, report):
         failures = 0
         for r in range(rounds):
             first = 1 + r * images
-            for name in ("VOLSTAMP.CSV",):
-                if os.path.exists(os.path.join(home, name)):
-                    os.remove(os.path.join(home, name))
-            stored_number(home, first)
+            fresh_round(home, first)
             lines = {"batch": ([build.volstamp, "--batch", "-a", ours], home),
                      "floor": ([floor, theirs, str(first)], ws.dir)}
-            for who in (["batch", "floor"] if r % 2 == 0 else ["floor", "batch"]):
-                subprocess.run(["sync", "-f", ws.dir])
-                seconds, status, _ = timed(lines[who][0], env, lines[who][1])
+            for who, (seconds, status, _) in round_in_turn(lines, r, env, ws.dir).items():
                 times[who].append(seconds)
                 failures += status != 0
         last = label_of(rounds * images)

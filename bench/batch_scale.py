@@ -64,6 +64,27 @@ def stored_number(directory, number):
         f.write(bytes([11, 0]) + label_of(number).encode())
 
 
+def fresh_round(home, first):
+    """A round from the first image, with new numbers: without the record
+    no image is known to be labeled."""
+    record = os.path.join(home, "VOLSTAMP.CSV")
+    if os.path.exists(record):
+        os.remove(record)
+    stored_number(home, first)
+
+
+def round_in_turn(lines, r, env, sync_dir):
+    """Each line of LINES ({who: (argv, cwd)}) behind GNU time, the order
+    turned round every other round, the file system synced (untimed) before
+    each: {who: (seconds, status, peak KiB)}."""
+    order = sorted(lines) if r % 2 == 0 else sorted(lines, reverse=True)
+    out = {}
+    for who in order:
+        subprocess.run(["sync", "-f", sync_dir])  # untimed: nothing left over from the line before
+        out[who] = timed(lines[who][0], env, lines[who][1])
+    return out
+
+
 def stack_read(build, ws, images):
     out = subprocess.run([os.path.join(build.dir, "bench", "bench_stack_read"), ws.dir, str(images), "30"],
                          capture_output=True, text=True).stdout
@@ -96,18 +117,10 @@ def run(build, ws, images, rounds, report):
     peaks, failures = {}, {"batch": 0, "loop": 0}
     for r in range(rounds):
         first = 1 + r * images
-        # Each round from the first image, with new numbers: without the
-        # record no image is known to be labeled.
-        for name in ("VOLSTAMP.CSV",):
-            if os.path.exists(os.path.join(home, name)):
-                os.remove(os.path.join(home, name))
-        stored_number(home, first)
+        fresh_round(home, first)
         lines = {"batch": ([build.volstamp, "--batch", "-a", ours], home),
                  "loop": (["bash", loop, peers, str(first)], ws.dir)}
-        order = ["batch", "loop"] if r % 2 == 0 else ["loop", "batch"]
-        for who in order:
-            subprocess.run(["sync", "-f", ws.dir])  # untimed: nothing left over from the line before
-            seconds, status, peak = timed(lines[who][0], env, lines[who][1])
+        for who, (seconds, status, peak) in round_in_turn(lines, r, env, ws.dir).items():
             times[who].append(seconds)
             failures[who] += status != 0
             peaks[who] = max(peaks.get(who) or 0, peak or 0)
@@ -155,7 +168,7 @@ def run(build, ws, images, rounds, report):
         report.row(f"start-up: {images} images' serials and labels held against the record (bench_stack_marks)",
                    f"{marks[0]:.1f} ms (max {marks[1]:.1f})", "", "", "", "goal < 1000 ms")
     report.note("each line spawned once a round behind GNU time, the file system synced (untimed) before each; "
-                "the batch appends a record line and saves LASTVOL.NUM after every image, each made durable")
+                "each label is flushed onto its image, and the batch appends its record lines and saves LASTVOL.NUM, each made durable, once for every group of up to 64 images")
     shutil.rmtree(ours, ignore_errors=True)
     shutil.rmtree(peers, ignore_errors=True)
     shutil.rmtree(small, ignore_errors=True)
