@@ -34,10 +34,14 @@ constexpr int kPollMs = 1000;
 
 // A terminal on standard input, read a key at a time without echo while
 // the batch runs; Ctrl+C still ends it as a signal. Put back at the end.
+// A batch started in the background leaves the terminal alone: changing
+// its mode would stop the batch (SIGTTOU).
 class KeyInput {
  public:
   KeyInput() {
-    if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    if (::isatty(STDIN_FILENO) != 1 || ::tcgetpgrp(STDIN_FILENO) != ::getpgrp() ||
+        ::tcgetattr(STDIN_FILENO, &saved_) != 0)
+      return;
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
@@ -76,8 +80,12 @@ std::optional<DiskMarks> marksOfDisk(const std::string& device) {
   return marks;
 }
 
+// Two readings of the disk in a drive. Two that found no FAT volume are
+// taken for the same disk: an unreadable disk left in is not another one,
+// and is not tried again every second.
 bool sameDisk(const std::optional<DiskMarks>& a, const std::optional<DiskMarks>& b) {
-  return a && b && a->serial == b->serial && a->label == b->label;
+  if (!a || !b) return !a && !b;
+  return a->serial == b->serial && a->label == b->label;
 }
 
 class DriveBatch {
