@@ -91,6 +91,7 @@ class Batch {
   std::size_t scan();
   // The next label of the sequence that no image of the stack carries.
   bool advance();
+  void warnPastTheWrap() const;
   // Labels image `index`; false when the batch must stop (a save refused).
   bool labelImage(std::size_t index);
   // Saves the images labeled since the last save; false (said) when
@@ -155,6 +156,23 @@ bool Batch::advance() {
   return false;
 }
 
+// A label past the counter's wrap (00000-32768 and on) is read as the
+// number in front of its minus sign, so G and then C start again there;
+// said, since the labels then go on from 00000000000 rather than on from
+// the stored one (a text that gives no counter at all is said elsewhere).
+void Batch::warnPastTheWrap() const {
+  if (stored_.find('-') == Text::npos) return;
+  try {
+    toCounter(numericValue(stored_));
+  } catch (const Failure&) {
+    return;
+  }
+  if (LabelSequence(stored_).next() == stored_) return;
+  batchComplaint(std::string(kNumberFile) + " holds " + printable(stored_) +
+                 ", a label past the counter's wrap; the labels start at " + printable(next_) +
+                 ", as G and then C would start them");
+}
+
 int Batch::prepare() {
   int loadError = 0;
   if (const auto status = loadBatchNumber(number_, stored_, loadError)) return *status;
@@ -180,6 +198,7 @@ int Batch::prepare() {
     batchComplaint("every label the counter gives is on an image of this stack already; nothing labeled");
     return 1;
   }
+  warnPastTheWrap();
   if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
   if (memory_.path.size() > 0) record_.emplace(memory_.path);
   groupStarted_ = std::chrono::steady_clock::now();

@@ -61,6 +61,9 @@ e2e_expect_label "$WORK/wrap/disk3.img" 00000-32768
 stop_after past 3 00000032766 1
 e2e_expect_label "$WORK/past/disk1.img" 00000032766
 e2e_expect_label "$WORK/past/disk3.img" 00000-32768
+e2e_expect_label "$WORK/past/disk4.img" 00000000000
+grep -q "^volstamp: LASTVOL.NUM holds 00000-32768, a label past the counter's wrap; the labels start at 00000000000" "$WORK/err" ||
+  fail "past the wrap, no warning: $(cat "$WORK/err")"
 # Saved three at a time: killed after the first group's record lines, the
 # rerun passes all three by.
 stop_after grouped 3 00000000001 3
