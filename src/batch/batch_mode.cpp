@@ -92,6 +92,9 @@ class Batch {
   // The next label of the sequence that no image of the stack carries.
   bool advance();
   void warnPastTheWrap() const;
+  // With nothing left to label: LASTVOL.NUM moved on past a label that an
+  // image of the stack carries. The exit status.
+  int movePastCarriedNumber();
   // Labels image `index`; false when the batch must stop (a save refused).
   bool labelImage(std::size_t index);
   // Saves the images labeled since the last save; false (said) when
@@ -173,6 +176,28 @@ void Batch::warnPastTheWrap() const {
                  ", as G and then C would start them");
 }
 
+// A batch stopped after the record line of its last image and before the
+// number after it was saved leaves that image's own label in LASTVOL.NUM.
+// Left there, the next batch or G would give it to a second disk, of this
+// folder or of another counted with the same file.
+int Batch::movePastCarriedNumber() {
+  sequence_.emplace(stored_);
+  const Text first = LabelSequence(stored_).next();
+  if (!carried_.contains(first)) return 0;
+  if (!advance()) {
+    batchComplaint("every label the counter gives is on an image of this stack already");
+    return 1;
+  }
+  if (const int e = number_.store(next_)) {
+    batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; it still holds " + printable(first) +
+                   ", which an image of this stack carries");
+    return 1;
+  }
+  output_.say("volstamp: " + std::string(kNumberFile) + " held " + printable(first) +
+              ", which an image of this stack carries; it now holds " + printable(next_) + "\n");
+  return 0;
+}
+
 int Batch::prepare() {
   int loadError = 0;
   if (const auto status = loadBatchNumber(number_, stored_, loadError)) return *status;
@@ -188,7 +213,7 @@ int Batch::prepare() {
                 (drive_.holdsStack() ? "all " + std::to_string(count) + " images " + drive_.where() + " are"
                                      : drive_.where() + " is") +
                 " already labeled; nothing to do\n");
-    return 0;
+    return movePastCarriedNumber();
   }
   if (memory_.state == RecordReading::State::Off)
     batchComplaint("the record of labels written is off (VOLSTAMP_RECORD is set empty): no image is known to be "
