@@ -25,7 +25,7 @@ label_traced() {
 }
 
 LABEL=00000000001 label_traced || fail "the traced write failed: $(cat "$WORK/.said")"
-direct=$(grep -n 'O_DIRECT' "$WORK/.trace" | head -1 | cut -d: -f1)
+direct=$(grep -m1 -n 'O_DIRECT' "$WORK/.trace" | cut -d: -f1)
 [[ -n $direct ]] || fail "no open with O_DIRECT: $(cat "$WORK/.trace")"
 [[ -s $WORK/.said ]] && fail "a direct read-back said something: $(cat "$WORK/.said")"
 

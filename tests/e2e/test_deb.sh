@@ -45,10 +45,12 @@ done < <(find "$root" -type f -print0)
 depends=$(field Depends)
 for f in "${dynamic[@]}"; do
   for lib in $(readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib { print $NF; exit }')
+    # (awk reads to the end: a reader that stops early would end ldconfig
+    # by SIGPIPE, which pipefail takes for a failure.)
+    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !found { print $NF; found = 1 }')
     [[ -n $path ]] || fail "${f#"$root"}: $lib is not installed here"
-    owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -1 | cut -d: -f1) ||
-      owner=$(dpkg -S "$path" | head -1 | cut -d: -f1)
+    owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | sed -n '1s/:.*//p') ||
+      owner=$(dpkg -S "$path" | sed -n '1s/:.*//p')
     [[ " ${depends//,/ } " == *" $owner "* ]] || fail "${f#"$root"} needs $lib of $owner, not in Depends: $depends"
   done
 done

@@ -83,7 +83,7 @@ e2e_status >/dev/null
 if command -v strace >/dev/null; then
   strace -f -o "$WORK/.trace" -e trace=openat,pread64,fsync,fdatasync,close env VOLSTAMP_DRIVE_A="$LOOP" "$LIBEXEC/LABEL.COM" \
     A:00000000042 exit </dev/null >/dev/null 2>&1 || fail "LABEL.COM under strace: status $?"
-  direct=$(grep -n 'O_DIRECT' "$WORK/.trace" | head -1 | cut -d: -f1)
+  direct=$(grep -m1 -n 'O_DIRECT' "$WORK/.trace" | cut -d: -f1)
   synced=$({ grep -n 'f\(data\)\?sync(' "$WORK/.trace" || true; } | head -1 | cut -d: -f1)
   [[ -n $direct && -n $synced ]] || fail "no O_DIRECT read-back after the flush: $(cat "$WORK/.trace")"
   ((direct > synced)) || fail "the device was opened for direct reads before the flush"
