@@ -36,17 +36,21 @@
 
 namespace {
 
-// The record of labels written as a start reads it, to put the first image
-// not labeled yet into each stack drive; nullopt (with a message) when it
-// cannot be read, so that nobody labels over what it would have told.
-std::optional<vs::RecordReading> recordForStart() {
-  vs::RecordReading record = vs::FileRecordReader().read();
-  if (record.state != vs::RecordReading::State::Unreadable) return record;
+// Puts the first image not labeled yet into each stack drive, as the record
+// of labels written tells; false (with a message) when that record cannot be
+// read, so that nobody labels over what it would have told.
+bool startStacksAtFirstUnlabeled(vs::DriveMapChanger& changer) {
+  if (changer.stackDrives().empty()) return true;
+  const vs::RecordReading record = vs::FileRecordReader().read();
+  if (record.state != vs::RecordReading::State::Unreadable) {
+    changer.startAtFirstUnlabeled(record);
+    return true;
+  }
   std::cerr << "volstamp: " << vs::printable(record.path) << ": " << record.why.why
             << "; without the record of labels written the images of a stack labeled already cannot be told from "
                "the others. Make it readable, name another with VOLSTAMP_RECORD, or set VOLSTAMP_RECORD= to start "
                "without that memory.\n";
-  return std::nullopt;
+  return false;
 }
 
 // --drives: what drives A and B stand for, and the floppy drives found. A
@@ -54,11 +58,7 @@ std::optional<vs::RecordReading> recordForStart() {
 int showDrives(vs::DriveMap& drives) {
   using namespace vs;
   DriveMapChanger changer(drives);
-  if (!changer.stackDrives().empty()) {
-    const auto record = recordForStart();
-    if (!record) return 1;
-    changer.startAtFirstUnlabeled(*record);
-  }
+  if (!startStacksAtFirstUnlabeled(changer)) return 1;
   const auto stackOf = [](const MappedDrive& drive) -> std::optional<StackInDrive> {
     if (!drive.holdsStack()) return std::nullopt;
     return StackInDrive{&drive.stack->images, drive.stack->position};
@@ -90,11 +90,7 @@ int run(vs::DriveMap& mapped) {
   ensureComspec(commands);
   // Each stack drive holds its first image not labeled yet.
   DriveMapChanger changer(mapped);
-  if (!changer.stackDrives().empty()) {
-    const auto record = recordForStart();
-    if (!record) return 1;
-    changer.startAtFirstUnlabeled(*record);
-  }
+  if (!startStacksAtFirstUnlabeled(changer)) return 1;
 
   TerminalSession session;
   session.open();
