@@ -43,10 +43,10 @@ constexpr const char* kUsage =
     "Full documentation: man volstamp\n";
 
 // What an option does with what it is given: sets the mode, adds a PATH
-// to a drive, sets a flag, keeps a text, or keeps a whole number (1 or
-// more). Options that carry something take a value; the others do not.
+// to a drive, sets a flag, or keeps a whole number (1 or more). Options
+// that carry something take a value; the others do not.
 using Target = std::variant<ProgramMode, DriveOption ProgramOptions::*, bool ProgramOptions::*,
-                            std::optional<std::string> ProgramOptions::*, std::optional<unsigned> ProgramOptions::*>;
+                            std::optional<unsigned> ProgramOptions::*>;
 
 constexpr unsigned modeBit(ProgramMode mode) { return 1u << static_cast<unsigned>(mode); }
 constexpr unsigned kEveryMode = ~0u;
@@ -135,12 +135,6 @@ class Reader {
 
   std::optional<UsageError> apply(const Option&, const ScannedOption&, bool ProgramOptions::*field) {
     options_.*field = true;
-    return std::nullopt;
-  }
-
-  std::optional<UsageError> apply(const Option&, const ScannedOption& given,
-                                  std::optional<std::string> ProgramOptions::*field) {
-    options_.*field = given.value;
     return std::nullopt;
   }
 
