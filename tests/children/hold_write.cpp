@@ -8,7 +8,6 @@
 // INT"), ends after any other. With "fork" in its tail the write is made
 // by a child of its own, and this process takes the signals as they come.
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -17,19 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <initializer_list>
+
+#include "child_report.h"
 
 namespace {
 
-int report = -1;
-bool survives[NSIG] = {};
-
-void say(const char* text) { [[maybe_unused]] const ssize_t w = write(report, text, std::strlen(text)); }
-
-void onSignal(int n) {
-  say(n == SIGINT ? "INT " : n == SIGTERM ? "TERM " : "HUP ");
-  if (!survives[n]) _exit(1);
-}
+using child::say;
 
 void holdWrite(int socket) {
   sigset_t all, before;
@@ -52,19 +44,10 @@ void holdWrite(int socket) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* path = std::getenv("VOLSTAMP_TEST_REPORT");
   const char* socket = std::getenv("VOLSTAMP_HELD_WRITE_FD");
-  if (path == nullptr || socket == nullptr) return 2;
-  report = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (report < 0) return 3;
+  if (socket == nullptr || child::openReport() == nullptr) return 2;
   const char* tail = argc > 1 ? argv[1] : "";
-  survives[SIGINT] = std::strstr(tail, "INT") != nullptr;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  // One at a time, in the order the system takes them (the lowest number
-  // first), when several were held.
-  sigfillset(&action.sa_mask);
-  for (int n : {SIGINT, SIGTERM, SIGHUP}) sigaction(n, &action, nullptr);
+  child::reportSignals(tail);
   say("ready ");
   if (std::strstr(tail, "fork") != nullptr) {
     const pid_t writer = fork();

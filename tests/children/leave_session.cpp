@@ -11,16 +11,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "child_report.h"
+
 namespace {
 
-int report = -1;
-bool survivesHangUp = false;
+using child::say;
 
-void say(const char* text) { [[maybe_unused]] const ssize_t w = write(report, text, std::strlen(text)); }
+bool survivesHangUp = false;
 
 void onHangUp(int) {
   say("HUP ");
@@ -30,10 +30,8 @@ void onHangUp(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* path = std::getenv("VOLSTAMP_TEST_REPORT");
+  const char* path = child::openReport();
   if (path == nullptr) return 2;
-  report = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-  if (report < 0) return 3;
   const char* tail = argc > 1 ? argv[1] : "";
   survivesHangUp = std::strstr(tail, "HUP") != nullptr;
   int settled[2];
