@@ -25,10 +25,13 @@ std::string ownDirectory() {
   return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
 }
 
+bool isRunnable(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
 bool isRunnableFile(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
-  return S_ISREG(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  return stat(path.c_str(), &info) == 0 && isRunnable(info);
 }
 
 std::string joinPath(const std::string& directory, const std::string& name) {
@@ -133,7 +136,7 @@ int openTrusted(const std::string& path, std::string& why) {
       at = target;
       continue;
     }
-    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) {
+    if (!isRunnable(st)) {
       close(fd);
       why = "";
       return -1;
