@@ -119,10 +119,7 @@ class FileBlockDevice : public BlockDevice {
     struct stat own {};
     if (::fstat(fd_, &own) != 0) return false;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    int fd = -1;
-    do {
-      fd = ::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    int fd = openRetrying(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     struct stat other {};
     if (fd >= 0 && (::fstat(fd, &other) != 0 || !S_ISBLK(other.st_mode) || other.st_rdev != own.st_rdev)) {
       ::close(fd);

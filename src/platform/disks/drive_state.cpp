@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include "platform/files/file_outcome.h"
+
 namespace vs {
 namespace {
 
@@ -38,14 +40,6 @@ DriverAnswer diskOf(std::optional<std::uint64_t> bytes, bool writeProtected) {
   answer.bytes = *bytes;
   answer.writeProtected = writeProtected;
   return answer;
-}
-
-int openRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path, flags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 class KernelDriveRequests : public DriveRequests {
