@@ -202,12 +202,9 @@ StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out) {
   ImageStack stack;
   if (paths.empty()) return problem(EINVAL, "", "no image named");
   struct Seen {
-    dev_t device;
-    ino_t inode;
+    FileIdentity file;
     std::size_t index;
-    bool operator<(const Seen& o) const {
-      return device != o.device ? device < o.device : inode != o.inode ? inode < o.inode : index < o.index;
-    }
+    auto operator<=>(const Seen&) const = default;
   };
   std::vector<Seen> seen;
   for (const auto& given : paths) {
@@ -216,7 +213,7 @@ StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out) {
     if (S_ISLNK(st.st_mode))
       return problem(ELOOP, given, "a symbolic link; name the image it points to");
     if (!S_ISREG(st.st_mode)) return problem(EINVAL, given, "not a regular file");
-    seen.push_back({st.st_dev, st.st_ino, seen.size()});
+    seen.push_back({fileIdentityOf(st), seen.size()});
     std::error_code failed;
     const auto absolute = std::filesystem::absolute(given, failed).lexically_normal();
     if (failed) return fromErrno(failed.value(), given);
@@ -225,7 +222,7 @@ StackProblem listStack(const std::vector<std::string>& paths, ImageStack& out) {
   // The same file twice (by any of its names) would take two numbers.
   std::sort(seen.begin(), seen.end());
   for (std::size_t k = 1; k < seen.size(); ++k) {
-    if (seen[k].device != seen[k - 1].device || seen[k].inode != seen[k - 1].inode) continue;
+    if (seen[k].file != seen[k - 1].file) continue;
     const std::string twice = paths[seen[k].index];
     const std::string first = paths[seen[k - 1].index];
     return problem(EINVAL, twice, "named twice (also as " + first + ")");
