@@ -148,16 +148,7 @@ std::size_t Batch::scan() {
   return left;
 }
 
-// The counter has 65536 values, and past the wrap some labels come twice
-// (00000-----1 for -1 and for 1): a bound that no stack reaches unless
-// every label is taken.
-bool Batch::advance() {
-  for (std::size_t tries = 0; tries < 4 * 65536; ++tries) {
-    next_ = sequence_->next();
-    if (!carried_.contains(next_)) return true;
-  }
-  return false;
-}
+bool Batch::advance() { return nextUncarriedLabel(*sequence_, carried_, next_); }
 
 // A label past the counter's wrap (00000-32768 and on) is read as the
 // number in front of its minus sign, so G and then C start again there;

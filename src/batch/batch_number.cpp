@@ -91,4 +91,15 @@ std::optional<int> saveBatchNumberFirst(StoredNumberRecord& number, int loadErro
   return std::nullopt;
 }
 
+// The counter has 65536 values, and past the wrap some labels come twice
+// (00000-----1 for -1 and for 1): a bound that no batch reaches unless
+// every label is taken.
+bool nextUncarriedLabel(LabelSequence& sequence, const std::unordered_set<Text>& carried, Text& next) {
+  for (std::size_t tries = 0; tries < 4 * 65536; ++tries) {
+    next = sequence.next();
+    if (!carried.contains(next)) return true;
+  }
+  return false;
+}
+
 }  // namespace vs

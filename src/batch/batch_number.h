@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "batch/stored_number_record.h"
+#include "platform/label_sequence.h"
 #include "platform/text.h"
 
 namespace vs {
@@ -32,5 +34,9 @@ std::optional<int> loadBatchNumber(StoredNumberRecord& number, Text& stored, int
 // any disk is touched; the exit status (1) when it cannot be saved.
 std::optional<int> saveBatchNumberFirst(StoredNumberRecord& number, int loadError, const Text& stored,
                                         const Text& first);
+// The next label of `sequence` that is not in `carried` (labels disks of
+// the batch carry, never given to another) into `next`; false when every
+// label the counter gives is carried.
+bool nextUncarriedLabel(LabelSequence& sequence, const std::unordered_set<Text>& carried, Text& next);
 
 }  // namespace vs

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <unordered_set>
 
 #include "batch/batch_number.h"
 #include "batch/batch_output.h"
@@ -108,6 +109,9 @@ class DriveBatch {
   Wait waitUntilTakenOut(const std::optional<DiskMarks>& disk);
   // Labels the disk in the drive; false when the batch must stop (a save refused).
   bool labelTheDisk();
+  // The next number past the labels carried, saved; false (said) when it
+  // cannot be, `unsaved` saying what LASTVOL.NUM is left with.
+  bool moveOn(const std::string& unsaved);
   // What the batch waits for: the progress line on a terminal.
   void waiting(const std::string& what);
   int summary();
@@ -124,6 +128,8 @@ class DriveBatch {
   std::optional<LabelSequence> sequence_;
   Text next_;
   std::optional<FileLabelRecord> record_;
+  // Labels the disks of this batch carry: never given to another.
+  std::unordered_set<Text> carried_;
   bool recordRefusalSaid_ = false;
   bool goneSaid_ = false;
   int stopSignal_ = 0;
@@ -181,13 +187,18 @@ bool DriveBatch::labelTheDisk() {
   const auto marks = marksOfDisk(device_);
   lastDisk_ = marks;
   // A disk put back that the record shows labeled already keeps its label
-  // and uses no number.
+  // and uses no number. Nor does another disk get that label: one put back
+  // after a batch stopped between its record line and the save of the
+  // number after it carries the number LASTVOL.NUM still holds.
   if (marks) {
     const RecordReading record = FileRecordReader().read();
     if (const DiskVerdict verdict = judgeDisk(record, *marks, DiskChooser::Program); verdict.passBy) {
       ++passed_;
-      output_.say(name + " already labeled " + printable(verdict.labeled->labelWritten) + "\n");
-      return true;
+      const Text& carried = verdict.labeled->labelWritten;
+      output_.say(name + " already labeled " + printable(carried) + "\n");
+      carried_.insert(carried);
+      if (carried != next_) return true;
+      return moveOn("it still holds " + printable(carried) + ", which " + name + " carries");
     }
   }
   exportDrives(drives_);
@@ -210,13 +221,19 @@ bool DriveBatch::labelTheDisk() {
   std::string line = batchImageLine(name, label, outcome.written(), outcome.result, outcome.left);
   if (!outcome.written() && terminal_) line = "\a" + line;
   output_.say(line);
-  if (outcome.numberUsed()) {
-    next_ = sequence_->next();
-    if (const int e = number_.store(next_)) {
-      batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: " + printable(label) +
-                     " is on " + name + ", and the next run starts with it again");
-      return false;
-    }
+  if (!outcome.numberUsed()) return true;
+  carried_.insert(label);
+  return moveOn(printable(label) + " is on " + name + ", and the next run starts with it again");
+}
+
+bool DriveBatch::moveOn(const std::string& unsaved) {
+  if (!nextUncarriedLabel(*sequence_, carried_, next_)) {
+    batchComplaint("every label the counter gives is on a disk of this batch already; stopped");
+    return false;
+  }
+  if (const int e = number_.store(next_)) {
+    batchComplaint(std::string(kNumberFile) + ": " + ErrorTrap::message(e) + "; stopped: " + unsaved);
+    return false;
   }
   return true;
 }
