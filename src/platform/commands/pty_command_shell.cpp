@@ -1,7 +1,6 @@
 #include "platform/commands/pty_command_shell.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,20 +167,16 @@ class ChildRun {
   void takeHeldWriteNotices() {
     // A command that floods the socket still leaves the runner its keys.
     for (int taken = 0; taken < kMostNoticesAtOnce; ++taken) {
-      char notice = 0;
-      const ssize_t n = ::recv(heldWriteFd_, &notice, 1, MSG_DONTWAIT);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return;
-      if (n != 1) {
+      const int notice = receiveHeldWriteByte(heldWriteFd_);
+      if (notice == 0) return;
+      if (notice < 0) {
         // Nothing that could write holds the socket any more.
         heldWriteFd_ = -1;
         heldWrites_ = 0;
         return;
       }
       if (notice == kEnteringHeldWrite && stage_ != Stage::Killed) {
-        const char goOn = kGoOn;
-        while (::send(heldWriteFd_, &goOn, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno == EINTR) {
-        }
+        sendHeldWriteByte(heldWriteFd_, kGoOn);
         if (heldWrites_++ == 0) heldSince_ = Steady::now();
       } else if (notice == kLeftHeldWrite && heldWrites_ > 0 && --heldWrites_ == 0) {
         escalateWhenDue();

@@ -29,30 +29,11 @@ int programSocket() {
   return static_cast<int>(fd);
 }
 
-bool sendByte(int fd, char byte) {
-  ssize_t n = 0;
-  do {
-    n = ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
-  return n == 1;
-}
-
-// What is there now: a byte, or nothing (0), or the end (-1).
-int receiveByte(int fd) {
-  char byte = 0;
-  ssize_t n = 0;
-  do {
-    n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
-  if (n == 1) return static_cast<unsigned char>(byte);
-  return n == 0 || errno != EAGAIN ? -1 : 0;
-}
-
 void waitForGoOn(int fd) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + kLongestWaitForAnswer;
   for (;;) {
-    const int got = receiveByte(fd);
+    const int got = receiveHeldWriteByte(fd);
     if (got == kGoOn || got < 0) return;  // answered, or no program any more
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
@@ -63,20 +44,38 @@ void waitForGoOn(int fd) {
 
 }  // namespace
 
+bool sendHeldWriteByte(int fd, char byte) {
+  ssize_t n = 0;
+  do {
+    n = ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  return n == 1;
+}
+
+int receiveHeldWriteByte(int fd) {
+  char byte = 0;
+  ssize_t n = 0;
+  do {
+    n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n == 1) return static_cast<unsigned char>(byte);
+  return n == 0 || errno != EAGAIN ? -1 : 0;
+}
+
 HeldWrite::HeldWrite() {
   const int fd = programSocket();
   if (fd < 0) return;
   // An answer left over from an earlier write that stopped waiting for it
   // is not this one's.
-  while (receiveByte(fd) > 0) {
+  while (receiveHeldWriteByte(fd) > 0) {
   }
-  if (!sendByte(fd, kEnteringHeldWrite)) return;
+  if (!sendHeldWriteByte(fd, kEnteringHeldWrite)) return;
   announcedTo_ = fd;
   waitForGoOn(fd);
 }
 
 HeldWrite::~HeldWrite() {
-  if (announcedTo_ >= 0) sendByte(announcedTo_, kLeftHeldWrite);
+  if (announcedTo_ >= 0) sendHeldWriteByte(announcedTo_, kLeftHeldWrite);
 }
 
 }  // namespace vs

@@ -22,6 +22,11 @@ inline constexpr char kEnteringHeldWrite = 'B';
 inline constexpr char kLeftHeldWrite = 'E';
 inline constexpr char kGoOn = 'G';
 
+// One byte on the socket, never waiting. Sending gives true when it went;
+// receiving gives the byte, 0 when none is there, -1 at the socket's end.
+bool sendHeldWriteByte(int fd, char byte);
+int receiveHeldWriteByte(int fd);
+
 class HeldWrite {
  public:
   HeldWrite();
