@@ -78,8 +78,9 @@ class StackDriveChanger : public DiskChanger {
  protected:
   virtual DriveMap& drives() = 0;
   virtual const DriveMap& drives() const = 0;
-  // The marks image `index` of the stack carries now; nullopt when it
-  // cannot be read (it is then not labeled, and the write will say why).
+  // The marks image `index` of the stack carries now, read only from the
+  // file the folder's scan found; nullopt when it cannot be read or another
+  // file is in its place (it is then not labeled, and the write will say why).
   virtual std::optional<DiskMarks> imageMarks(const ImageStack& stack, std::size_t index) = 0;
   // Disk access sees the drives as they are now.
   virtual void publish() = 0;
@@ -100,7 +101,7 @@ class DriveMapChanger final : public StackDriveChanger {
   DriveMap& drives() override { return map_; }
   const DriveMap& drives() const override { return map_; }
   std::optional<DiskMarks> imageMarks(const ImageStack& stack, std::size_t index) override {
-    return readImageMarks(stack.path(index));
+    return readImageMarks(stack.path(index), nullptr, stack.file(index));
   }
   void publish() override { exportDrives(map_); }
 

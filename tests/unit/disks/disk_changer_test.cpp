@@ -184,5 +184,19 @@ TEST_F(RealChanger, ChangesReachDiskAccessAndTheStartReadsTheImagesThemselves) {
   EXPECT_EQ(exportedA(), dir.file("floppies/disk1.img"));
 }
 
+// An image put in another's place after the folder was scanned is not the
+// disk the scan found: what it carries cannot pass the drive by it.
+TEST_F(RealChanger, AnImageReplacedSinceTheScanIsNotPassedBy) {
+  if (const std::string tool = testing::missingTool({"mkfs.fat", "mlabel"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  DriveMap map = settled();
+  DriveMapChanger changer(map);
+  const std::string image = testing::makeFatImage(dir, "labeled.img", 160, 12, {"-i", "0000ABCD"});
+  testing::mtoolsWriteLabel(image, "00000000001");
+  ASSERT_EQ(::rename(image.c_str(), dir.file("floppies/disk1.img").c_str()), 0);
+  changer.startAtFirstUnlabeled(recordOf({{0xABCD, "00000000001"}}).read());
+  EXPECT_EQ(exportedA(), dir.file("floppies/disk1.img"));
+}
+
 }  // namespace
 }  // namespace vs
