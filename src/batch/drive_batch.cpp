@@ -264,6 +264,18 @@ int DriveBatch::run() {
   sequence_.emplace(stored_);
   next_ = sequence_->next();
   if (const auto status = saveBatchNumberFirst(number_, loadError, stored_, next_)) return *status;
+  // A batch stopped after a disk's record line and before the number after
+  // it was saved left that disk's own label in LASTVOL.NUM. The disk need
+  // not be put back to be passed by, so the record's last write tells.
+  if (const RecordedWrite* last = FileRecordReader().read().index.lastOk(); last && last->labelWritten == next_) {
+    carried_.insert(next_);
+    if (!moveOn("it still holds " + printable(next_) + ", which the record shows written onto " +
+                printable(last->device)))
+      return 1;
+    output_.say("volstamp: " + std::string(kNumberFile) + " held " + printable(last->labelWritten) +
+                ", which the record shows written onto " + printable(last->device) + "; it now holds " +
+                printable(next_) + "\n");
+  }
   if (const auto path = labelRecordPath()) record_.emplace(*path);
   output_.say("volstamp: drive A: " + printable(device_) + "; first label " + printable(next_) + " (" + kNumberFile +
               "); insert a disk" + (count_ ? ", " + std::to_string(*count_) + " in all" : std::string()) + "\n");

@@ -39,4 +39,16 @@ grep -q "disk 2 00000000006 ok" "$WORK/out" || fail "second disk not given the n
 [[ "$(mlabel -i "$LOOP" -s :: 2>/dev/null | tr -d ' ')" == "Volumelabelis00000000006" ]] ||
   fail "second disk carries $(mlabel -i "$LOOP" -s :: 2>/dev/null)"
 e2e_expect_stored 00000000007
+
+# The same stop, but a new disk goes in instead of the one labeled: the
+# record's last write tells the number is taken.
+stored 00000000006
+mkfs.fat -C -i 10000003 "$WORK/d3.img" 1440 >/dev/null || fail "mkfs.fat"
+dd if="$WORK/d3.img" of="$LOOP" bs=64k conv=fsync status=none
+batch_run -a "$LOOP" --count 1
+batch_expect_status 0
+grep -q "LASTVOL.NUM held 00000000006, which the record shows written onto .*; it now holds 00000000007" "$WORK/out" ||
+  fail "the taken number not moved on: $(cat "$WORK/out" "$WORK/err")"
+grep -q "disk 1 00000000007 ok" "$WORK/out" || fail "new disk not given the next number: $(cat "$WORK/out" "$WORK/err")"
+e2e_expect_stored 00000000008
 echo "drive batch, a disk put back after a stop before the save: ok"

@@ -67,6 +67,8 @@ class RecordIndex {
   const RecordedWrite* writtenOk(std::uint32_t serial, const Text& label) const;
   // The label last written ok onto a disk of `serial`; nullptr when none.
   const RecordedWrite* lastWrittenOk(std::uint32_t serial) const;
+  // The ok write recorded last; nullptr when none.
+  const RecordedWrite* lastOk() const { return writes_.empty() ? nullptr : &writes_.back(); }
   // The ok writes kept.
   std::size_t size() const { return writes_.size(); }
 
