@@ -118,8 +118,7 @@ class FileBlockDevice : public BlockDevice {
     if (directFd_ >= 0) return true;
     struct stat own {};
     if (::fstat(fd_, &own) != 0) return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    int fd = openRetrying(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+    int fd = reopenOpenFile(fd_, O_RDONLY | O_DIRECT | O_CLOEXEC);
     struct stat other {};
     if (fd >= 0 && (::fstat(fd, &other) != 0 || !S_ISBLK(other.st_mode) || other.st_rdev != own.st_rdev)) {
       ::close(fd);
@@ -152,7 +151,7 @@ class Descriptor {
 }  // namespace
 
 int reopenJudged(int held, const struct stat& judged, const std::string& path, int flags) {
-  const int fd = openRetrying(("/proc/self/fd/" + std::to_string(held)).c_str(), flags);
+  const int fd = reopenOpenFile(held, flags);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int direct = openRetrying(path.c_str(), flags | O_NONBLOCK);
   if (direct < 0) return direct;
@@ -180,7 +179,7 @@ bool tryLock(int fd, int lock) {
 // Whether the disk open on `fd` is held by readers alone: a shared lock can
 // be had on an open of its own.
 bool heldOnlyByReaders(int fd) {
-  const int other = openRetrying(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int other = reopenOpenFile(fd, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (other < 0) return false;
   const bool shared = tryLock(other, LOCK_SH);
   ::close(other);

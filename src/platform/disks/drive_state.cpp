@@ -64,8 +64,7 @@ class KernelDriveRequests : public DriveRequests {
   // Through /proc the open reaches the device already open, whatever the
   // node's path names by now.
   int openForDisk() override {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    const int fd = openRetrying(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = reopenOpenFile(fd_, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;
     ::close(fd);
     return 0;

@@ -80,6 +80,10 @@ int openRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+int reopenOpenFile(int fd, int flags) {
+  return openRetrying(("/proc/self/fd/" + std::to_string(fd)).c_str(), flags);
+}
+
 int syncFolder(const std::string& folder) {
   const int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;

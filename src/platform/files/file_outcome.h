@@ -34,6 +34,9 @@ FileOutcome refusalToCreateIn(const std::string& folder);
 
 // open(2), again after an interruption; -1 with errno set when it fails.
 int openRetrying(const char* path, int flags, mode_t mode = 0);
+// The file open on `fd` opened again with `flags`, through /proc: that very
+// file, whatever its path names by now. -1 with errno set when it fails.
+int reopenOpenFile(int fd, int flags);
 // Makes a folder's entries durable (a name made or renamed there): 0, or
 // the errno. A file system that cannot sync has nothing to make durable.
 int syncFolder(const std::string& folder);

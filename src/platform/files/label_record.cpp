@@ -67,8 +67,7 @@ FileOutcome writeOnce(int fd, std::string_view bytes) {
 // reading (the record's is write-only); nullopt when it cannot be read.
 std::optional<char> lastByte(int fd, off_t size) {
   if (size <= 0) return std::nullopt;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const int reader = openRetrying(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int reader = reopenOpenFile(fd, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (reader < 0) return std::nullopt;
   char byte = 0;
   const bool read = ::pread(reader, &byte, 1, size - 1) == 1;
