@@ -56,7 +56,11 @@ std::string BatchDrive::leftOut() const {
 }
 
 std::optional<DiskMarks> BatchDrive::marks(std::size_t index) const {
-  return readImageMarks(drive_->holdsStack() ? drive_->stack->images.path(index) : *drive_->path);
+  // A stack image only as the file the folder's scan found, as the label
+  // write opens it: a file put in its place since is no reason to pass it by.
+  if (!drive_->holdsStack()) return readImageMarks(*drive_->path);
+  const ImageStack& images = drive_->stack->images;
+  return readImageMarks(images.path(index), nullptr, images.file(index));
 }
 
 std::string BatchDrive::where() const {
